@@ -17,6 +17,7 @@
 #include "ctl/loop_signals.h"
 #include "ctl/multi_port.h"
 #include "ctl/run_header.h"
+#include "ctl/run_recorder.h"
 #include "ctl/station.h"
 #include "ctl/suggest.h"
 #include "platform/port_naming.h"
@@ -87,6 +88,24 @@ void AddLineOptions(CLI::App& command, LineOptions& line) {
   });
 }
 
+// The records database and the slots, on the commands that provision terminals.
+void AddRecordsOptions(CLI::App& command, RecordsOptions& records) {
+  command.add_option("--db", records.target,
+                     "Records database: a SQLite file (made if missing) or a PostgreSQL connection string\n"
+                     "('postgresql://user:password@host/db' or 'host=... dbname=...'). It is opened before any port;\n"
+                     "each terminal's IMEI/MEID and ICCID are claimed after its identity is read and before anything\n"
+                     "is written: one another terminal holds stops it (exit 19), and one record per terminal run is\n"
+                     "kept. A database that cannot be used is exit 18, with nothing written to any terminal");
+  command.add_option("--station", records.station, "Station name in the records (default: this computer's name)");
+  command.add_option("--operator", records.operatorName, "Operator's name in the records");
+  command.add_flag("--allow-duplicates", records.allowDuplicates,
+                   "With --db: a terminal whose IMEI/MEID or ICCID another terminal holds goes on (the record says so)");
+  command.add_option("--slots", records.slotsFile,
+                     "Slots file: 'PLACE = SLOT' lines (or CSV 'PLACE,SLOT') naming where each port is plugged in (its\n"
+                     "by-path link or its path); the slot is shown per terminal, recorded, and starts its log's name.\n"
+                     "A line that is not understood refuses the file (exit 2, with its line)");
+}
+
 const std::string kPortHelp = WithPortNames("Serial port, e.g. {path} or {name}");
 const std::string kPortsHelp = WithPortNames(
     "Serial port, e.g. {path} or {name} (a name of the port list); or several: a comma-separated list or\n"
@@ -146,7 +165,10 @@ int main(int argc, char** argv) {
       "refused by its checks (nothing sent), 15 the terminal holds other values (write --verify, diff)\n"
       "or write --verify could not read a written setting back, 16 several ports ran and at least one\n"
       "of them failed (the table says which), 17 doctor found what stops a run on this computer,\n"
-      "130 interrupted.\n\n"
+      "18 the records database (--db) cannot be used: it cannot be opened or reached, the login is refused,\n"
+      "the file is read-only, or a claim or a record failed (also: a terminal reported no IMEI/MEID or\n"
+      "ICCID to claim); nothing is written to a terminal that was not claimed, 19 another terminal holds\n"
+      "this terminal's IMEI/MEID or ICCID in the records database (nothing written), 130 interrupted.\n\n"
       "Several terminals at once: read, write, diff and upgrade take a comma-separated list of ports\n"
       "or a glob in quotes ('{glob}') for PORT; each port gets its own session, all run at the\n"
       "same time, and a table of every port's identity, result, time and refused lines ends the run."),
@@ -200,6 +222,8 @@ int main(int argc, char** argv) {
   write->add_flag("--verify", verify,
                   "Read the terminal back afterwards and compare every written setting; a setting the read does\n"
                   "not report is named and fails the verify (exit 15)");
+  RecordsOptions writeRecords;
+  AddRecordsOptions(*write, writeRecords);
   bool writeJson = false;
   write->add_flag("--json", writeJson,
                   "Print one JSON document: settings sent, refused, verified and the differences\n"
@@ -233,6 +257,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 3600))
       ->capture_default_str();
   upgrade->add_flag("--no-restart", noRestart, "Leave the terminal in its boot loader after the transfer (no \"R\")");
+  RecordsOptions upgradeRecords;
+  AddRecordsOptions(*upgrade, upgradeRecords);
   bool upgradeJson = false;
   upgrade->add_flag("--json", upgradeJson,
                     "Print one JSON document: the port and the version after the restart (with several ports: the table)");
@@ -260,7 +286,34 @@ int main(int argc, char** argv) {
   station->add_option("--report", stationOptions.reportFile,
                       "Append one JSON record per terminal (time, port, identity, file and its SHA-256, firmware\n"
                       "before and after, result, refused lines, duration) to this file (JSON lines)");
+  station->add_flag("--skip-present", stationOptions.skipPresent,
+                    "Ports already plugged in when the station starts get no job until they are plugged in again");
+  AddRecordsOptions(*station, stationOptions.records);
   AddLineOptions(*station, stationOptions.line);
+
+  RecordsQueryOptions recordsQuery;
+  auto* records = app.add_subcommand(
+      "records", "List the records of the database that --db names, newest first; 'records stats' sums them up");
+  const auto addQueryOptions = [&recordsQuery](CLI::App& command) {
+    command.add_option("--db", recordsQuery.target, "Records database: a SQLite file or a PostgreSQL connection string");
+    command.add_option("--imei", recordsQuery.imei, "Only this IMEI (or MEID)");
+    command.add_option("--iccid", recordsQuery.iccid, "Only this ICCID");
+    command.add_option("--sn", recordsQuery.serialNumber, "Only this serial number");
+    command.add_option("--since", recordsQuery.since, "Only runs started at or after: 2026-01-02 or 2026-01-02T03:04[:05] (UTC)");
+    command.add_option("--station", recordsQuery.station, "Only this station");
+    command.add_flag("--failed", recordsQuery.failedOnly, "Only failed runs");
+  };
+  addQueryOptions(*records);
+  records->add_option("--last", recordsQuery.last, "Only the newest N")->check(CLI::PositiveNumber);
+  bool recordsCsv = false;
+  bool recordsJson = false;
+  records->add_flag("--csv", recordsCsv, "CSV (UTF-8, a header row) instead of the table");
+  records->add_flag("--json", recordsJson, "One JSON document instead of the table")->excludes("--csv");
+  auto* stats = records->add_subcommand(
+      "stats", "Per station and UTC day: passed, failed by step, median and 95th percentile time of the passed runs");
+  addQueryOptions(*stats);
+  stats->add_flag("--csv", recordsCsv, "CSV (UTF-8, a header row) instead of the table");
+  stats->add_flag("--json", recordsJson, "One JSON document instead of the table")->excludes("--csv");
 
   DoctorOptions doctorOptions;
   auto* doctor = AddDoctorCommand(app, doctorOptions);
@@ -306,6 +359,18 @@ int main(int argc, char** argv) {
         return checked;
       return RunStation(folder, stationOptions);
     }
+    if (*records) {
+      recordsQuery.format = recordsJson  ? RecordsQueryOptions::Format::Json
+                            : recordsCsv ? RecordsQueryOptions::Format::Csv
+                                         : RecordsQueryOptions::Format::Table;
+      recordsQuery.stats = static_cast<bool>(*stats);
+      if (recordsQuery.target.empty()) {
+        Print(stderr, "t418ctl: records: --db TARGET names the records database (a SQLite file or a PostgreSQL "
+                      "connection string)\n");
+        return kExitUsage;
+      }
+      return RunRecordsCommand(recordsQuery);
+    }
     if (*send) {
       if (const ExitCode ready = prepare(sendPort, sendLine, {}, {}); ready != kExitOk) return ready;
       return SendLines(folder, sendPort, sendLines, sendLine, !noCR);
@@ -325,14 +390,19 @@ int main(int argc, char** argv) {
     if (*write) {
       if (const ExitCode ready = prepare(writePort, writeLine, {}, {{writeFile, kExitBadConfigFile}}); ready != kExitOk)
         return ready;
+      // The slots and the records database: after the ports and files are checked, before any port is opened.
+      ExitCode prepared = kExitOk;
+      std::unique_ptr<RunRecorder> recorder = RunRecorder::Prepare(writeRecords, prepared);
+      if (recorder == nullptr) return prepared;
       if (!IsPortPattern(writePort))
-        return WriteConfiguration(folder, writePort, writeFile, verify, writeLine, writeJson);
+        return WriteConfiguration(folder, writePort, writeFile, verify, writeLine, writeJson, recorder.get());
       JobPlan plan;
       // The verify's read gives each terminal's identity; without it, a read first does.
       plan.readFirst = !verify;
       plan.configFile = writeFile;
       plan.verify = verify;
-      return RunOnPorts(folder, MultiPortRun{MultiCommand::Write, writePort, plan, writeLine, "", writeJson});
+      return RunOnPorts(folder,
+                        MultiPortRun{MultiCommand::Write, writePort, plan, writeLine, "", writeJson, recorder.get()});
     }
     if (*diff) {
       if (const ExitCode ready = prepare(diffPort, diffLine, {}, {{diffFile, kExitBadConfigFile}}); ready != kExitOk)
@@ -347,14 +417,20 @@ int main(int argc, char** argv) {
       if (const ExitCode ready = prepare(upgradePort, upgradeLine, {}, {{upgradeFile, kExitNoFile}}); ready != kExitOk)
         return ready;
       upgradeOptions.restart = !noRestart;
+      // The slots and the records database: after the ports and files are checked, before any port is opened.
+      ExitCode prepared = kExitOk;
+      std::unique_ptr<RunRecorder> recorder = RunRecorder::Prepare(upgradeRecords, prepared);
+      if (recorder == nullptr) return prepared;
       if (!IsPortPattern(upgradePort))
-        return UpgradeFirmware(folder, upgradePort, upgradeFile, upgradeOptions, upgradeLine, upgradeJson);
+        return UpgradeFirmware(folder, upgradePort, upgradeFile, upgradeOptions, upgradeLine, upgradeJson,
+                               recorder.get());
       JobPlan plan;
       plan.readFirst = false;
       plan.firmwareFile = upgradeFile;
       plan.bootWaitSeconds = upgradeOptions.waitSeconds;
       plan.restart = upgradeOptions.restart;
-      return RunOnPorts(folder, MultiPortRun{MultiCommand::Upgrade, upgradePort, plan, upgradeLine, "", upgradeJson});
+      return RunOnPorts(
+          folder, MultiPortRun{MultiCommand::Upgrade, upgradePort, plan, upgradeLine, "", upgradeJson, recorder.get()});
     }
     return kExitUsage;
   };
