@@ -71,6 +71,20 @@ class HeadlessSession::LogSink : public LogView {
   bool recording_ = false;
 };
 
+// Hands each finished transaction on with the session's port.
+class HeadlessSession::TransactionTap : public TransactionListener {
+ public:
+  TransactionTap(const Session& session, std::function<void(const std::string&, const Transaction&)> hear)
+      : session_(session), hear_(std::move(hear)) {}
+  void TransactionFinished(const Transaction& transaction) override {
+    hear_(session_.portSettings.port, transaction);
+  }
+
+ private:
+  const Session& session_;
+  std::function<void(const std::string&, const Transaction&)> hear_;
+};
+
 HeadlessSession::HeadlessSession(EventLoop& loop, const std::string& programFolder,
                                  const LineOptions& options, SessionListener* listener) {
   SessionOptions sessionOptions;
@@ -91,6 +105,10 @@ HeadlessSession::HeadlessSession(EventLoop& loop, const std::string& programFold
   session_->SetLinePause(options.delayMs);
   session_->SetReplyFraming(options.fastReplies);
   session_->portSettings = options.settings;
+  if (options.onTransaction) {
+    tap_ = std::make_unique<TransactionTap>(*session_, options.onTransaction);
+    session_->Ledger().AddListener(tap_.get());
+  }
   logSink_->Record();
 }
 
@@ -108,6 +126,7 @@ HeadlessSession::~HeadlessSession() {
   if (session_->PortOpen()) session_->ClosePort();
   session_->Close();
   session_->Log().SetView(nullptr);
+  session_->Ledger().RemoveListener(tap_.get());
 }
 
 }  // namespace t418

@@ -4,6 +4,7 @@
 // time stamps, and the line settings of the command line. Several of them can
 // live on one event loop.
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ struct LineOptions {
   bool fastReplies = false;  // a chunk ends with its reply, not after the gap
   std::string logFile;  // the traffic log as text with time stamps; empty: none
   std::string logHeader;  // the log file's first lines (what ran, where, when); UTF-8
+  // Hears every transaction of the session as it ends, with the port it went
+  // to (t418ctl's --trace); may stay empty.
+  std::function<void(const std::string& port, const Transaction&)> onTransaction;
 };
 
 class HeadlessSession {
@@ -45,10 +49,12 @@ class HeadlessSession {
 
  private:
   class LogSink;
+  class TransactionTap;
 
   std::string lastWarning_;
   std::unique_ptr<LogSink> logSink_;
   std::unique_ptr<Session> session_;
+  std::unique_ptr<TransactionTap> tap_;
 };
 
 }  // namespace t418

@@ -41,6 +41,8 @@ Session::Session(EventLoop& loop, SessionOptions options)
       options_(std::move(options)),
       lang_(options_.systemIsChinese),
       log_(options_.logClock ? *options_.logClock : systemClock_),
+      ledger_(options_.ledgerClock ? *options_.ledgerClock : steadyLedgerClock_,
+              options_.logClock ? options_.logClock : &systemClock_),
       comm_(loop_),
       replyTimer_(loop_, 1000),
       serial_(comm_, replyTimer_),
@@ -62,6 +64,7 @@ Session::Session(EventLoop& loop, SessionOptions options)
   });
   replyTimer_.SetOnFire([this] { engine_.ReplyTimeout(); });
   engine_.SetView(this);
+  engine_.SetLedger(&ledger_);
   engine_.OnReport = [this](const std::string& name, const std::string& value) {
     if (OnReport) OnReport(name, value);
   };

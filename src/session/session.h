@@ -27,6 +27,7 @@
 #include "serial/serial_port.h"
 #include "session/session_engine.h"
 #include "session/manual_terminal.h"
+#include "session/transaction_ledger.h"
 #include "params/order_list.h"
 #include "session/value_list.h"
 #include "params/region_view.h"
@@ -133,6 +134,8 @@ struct SessionOptions {
   std::filesystem::path programFolder;
   // The clock of the log's time stamps; the local time when null.
   const LogClock* logClock = nullptr;
+  // The clock of the transaction ledger's times; the steady clock when null.
+  const LedgerClock* ledgerClock = nullptr;
   std::function<bool()> systemIsChinese = IsChineseSystem;
   // The profile file; empty: ProfilePath(programFolder) (session/profile_io.h).
   std::filesystem::path profilePath;
@@ -240,6 +243,9 @@ class Session : private SessionView, private MessageBoxPort, private UpgradeHand
   ReportAppliers& Appliers() { return appliers_; }
   ConfigBuilder& Builder() { return builder_; }
   FirmwareUpgrade& Upgrade() { return upgrade_; }
+  // Every command line sent and how the terminal answered it (on by default).
+  TransactionLedger& Ledger() { return ledger_; }
+  const TransactionLedger& Ledger() const { return ledger_; }
   EventLoop& Loop() { return loop_; }
   const SessionOptions& Options() const { return options_; }
   const TLangList& Lang() const { return lang_; }
@@ -317,6 +323,8 @@ class Session : private SessionView, private MessageBoxPort, private UpgradeHand
   SystemLogClock systemClock_;
   TLangList lang_;
   TrafficLog log_;
+  SteadyLedgerClock steadyLedgerClock_;
+  TransactionLedger ledger_;
   OrderList orders_;
   ValueList values_;
   HardwareSign hardware_;

@@ -3,6 +3,7 @@
 #include "lang/text_lookup.h"
 #include "monitor/traffic_log.h"
 #include "params/encodings.h"
+#include "session/transaction_ledger.h"
 
 namespace t418 {
 namespace {
@@ -97,6 +98,7 @@ void SessionEngine::SendOrder(int index) {
     return;
   }
   SendLine(line);
+  if (ledger_ && line_.PortOpen()) ledger_->RunLineSent(line);
   timer_.Start();
 }
 
@@ -141,8 +143,11 @@ void SessionEngine::RunDeferred() {
 }
 
 void SessionEngine::SendCommand(const std::string& body) {
-  SendLine("AT+" + body + "\r\n");
-  if (line_.PortOpen()) ExpectSingleReply();
+  const std::string line = "AT+" + body + "\r\n";
+  SendLine(line);
+  if (!line_.PortOpen()) return;
+  ExpectSingleReply();
+  if (ledger_) ledger_->SingleSent(line);
 }
 
 void SessionEngine::SendSetCommand(const std::string& name, const std::string& value) {
@@ -157,7 +162,9 @@ void SessionEngine::SendBytes(const std::string& bytes) {
   }
   line_.SendData(bytes);
   log_.LogSent(bytes);
-  if (IsTypedCommandLine(bytes)) ExpectSingleReply();
+  if (!IsTypedCommandLine(bytes)) return;
+  ExpectSingleReply();
+  if (ledger_) ledger_->SingleSent(bytes);
 }
 
 void SessionEngine::ExpectSingleReply() {
@@ -167,6 +174,7 @@ void SessionEngine::ExpectSingleReply() {
   scheduler_.RunAfter(timer_.Interval(), [this, generation] {
     if (generation != singleGeneration_) return;
     singleReplies_ = 0;
+    if (ledger_) ledger_->SinglesUnanswered();
     if (!running_) FlushGathered();
   });
 }
@@ -313,6 +321,7 @@ void SessionEngine::HandleNow(const std::string& s) {
     TakeLooseReply(s, JudgeGathered(s, LastSent));
     return;
   }
+  if (ledger_) ledger_->Received(s.size());
   gathered_ += s;
   const GatheredReply kind = JudgeGathered(gathered_, LastSent);
   switch (kind) {
@@ -347,31 +356,35 @@ void SessionEngine::TakeReply(const std::string& reply, GatheredReply kind) {
   // before the run's line is answered first.
   if (singleReplies_ > 0) {
     --singleReplies_;
-    TakeLooseReply(reply, kind);
+    const std::string report = TakeLooseReply(reply, kind);
+    if (ledger_) ledger_->SingleReplied(kind == GatheredReply::kRefusal, report);
     return;
   }
   TakeRunReply(reply, kind);
 }
 
-void SessionEngine::TakeLooseReply(const std::string& reply, GatheredReply kind) {
+std::string SessionEngine::TakeLooseReply(const std::string& reply, GatheredReply kind) {
   switch (kind) {
     case GatheredReply::kRefusal:
       log_.LogWarning(reply, WarningOrigin::Terminal);
-      return;
-    case GatheredReply::kSuccess:
-      ParseReply(reply);
+      return {};
+    case GatheredReply::kSuccess: {
+      std::string reported = ParseReply(reply);
       log_.LogInfo(Text("info_DoOver"));
-      return;
+      return reported;
+    }
     default:
       // Judged alone (nothing awaited), as the terminal sent it.
       if (IsSuccessReply(reply) && !Contains(reply, marker::kError)) {
-        ParseReply(reply);
+        std::string reported = ParseReply(reply);
         log_.LogInfo(Text("info_DoOver"));
-      } else if (Contains(reply, marker::kError)) {
-        log_.LogWarning(reply, WarningOrigin::Terminal);
-      } else {
-        log_.LogReceived(reply);
+        return reported;
       }
+      if (Contains(reply, marker::kError))
+        log_.LogWarning(reply, WarningOrigin::Terminal);
+      else
+        log_.LogReceived(reply);
+      return {};
   }
 }
 
@@ -380,6 +393,7 @@ void SessionEngine::TakeRunReply(const std::string& reply, GatheredReply kind) {
   const std::string current = orders_.GetOrder(orders_.OrderIndex);
   if (kind == GatheredReply::kRefusal) {
     log_.LogWarning(reply, WarningOrigin::Terminal);
+    if (ledger_) ledger_->RunReplied(current, true, {});
     if (!current.empty()) refused_.push_back(current);
     ++orders_.OrderIndex;
     if (orders_.GetOrder(orders_.OrderIndex) == marker::kModeAnswer) ++orders_.OrderIndex;
@@ -392,6 +406,7 @@ void SessionEngine::TakeRunReply(const std::string& reply, GatheredReply kind) {
     return;
   }
   const std::string reported = ParseReply(reply);
+  if (ledger_) ledger_->RunReplied(current, false, reported);
   const std::string queried = QueriedName(current);
   if (!queried.empty() && reported != queried) unanswered_.push_back(queried);
   if (orders_.OrderIndex < orders_.OrderCount() - 1) {
@@ -456,17 +471,20 @@ void SessionEngine::TimeoutNow() {
   // on the line (no terminal, another baud rate, no power). Waiting on would
   // leave the run silent for good.
   if (IsModeSwitch(current)) {
+    if (ledger_) ledger_->RunUnanswered();
     AbortRun(Text("info_NoAnswer"));
     return;
   }
   // A line that stays unanswered although the terminal came back into command
   // mode for it is given up: recovering again would repeat it forever.
   if (orders_.GetOrder(index - 2) == marker::kModeEntry && orders_.GetOrder(index - 1) == marker::kModeAnswer) {
+    if (ledger_) ledger_->RunUnanswered();
     AbortRun(Text("info_NoReply") + ": " + current);
     return;
   }
   // "+++" goes out at once and keeps the timer on, so its own silence is seen.
   timer_.Stop();
+  if (ledger_) ledger_->RecoveryStarted();
   orders_.InsertModeEntry();
   SendCurrentOrder();
 }
@@ -505,6 +523,7 @@ void SessionEngine::EndRun(bool completed) {
 
 void SessionEngine::AbortRun(const std::string& warning) {
   const bool wasRunning = running_;
+  if (ledger_) ledger_->Abandoned();
   timer_.Stop();
   ++pauseGeneration_;
   pausing_ = false;

@@ -22,6 +22,7 @@ namespace t418 {
 
 class TrafficLog;
 class TextLookup;
+class TransactionLedger;
 
 enum class PendingAction : std::uint8_t { PaNone = 0, PaReadAll = 1, PaWriteAll = 2 };
 
@@ -97,6 +98,8 @@ class SessionEngine {
   void SetConfigurationBuilder(ConfigurationBuilder* builder) { builder_ = builder; }
   void SetUpgradeHandler(UpgradeHandler* upgrade) { upgrade_ = upgrade; }
   void SetView(SessionView* view) { view_ = view; }
+  // Hears every command line, the bytes of its reply and how it ended.
+  void SetLedger(TransactionLedger* ledger) { ledger_ = ledger; }
 
   // Engine state.
   std::string LastSent;
@@ -181,7 +184,8 @@ class SessionEngine {
   void TimeoutNow();
   void TakeReply(const std::string& reply, GatheredReply kind);
   void TakeRunReply(const std::string& reply, GatheredReply kind);
-  void TakeLooseReply(const std::string& reply, GatheredReply kind);
+  // Returns the name of the report the reply held ("" for none).
+  std::string TakeLooseReply(const std::string& reply, GatheredReply kind);
   void ApplyReport(const std::string& name, const std::string& value);
   void SendAfterPause();
   void RunDeferred();
@@ -205,6 +209,7 @@ class SessionEngine {
   ConfigurationBuilder* builder_ = nullptr;
   UpgradeHandler* upgrade_ = nullptr;
   SessionView* view_ = nullptr;
+  TransactionLedger* ledger_ = nullptr;
 
   bool fastReplies_ = false;
   bool pausing_ = false;
