@@ -53,4 +53,12 @@ void PrintJson(const nlohmann::json& document) {
   std::fflush(stdout);
 }
 
+nlohmann::json LatencyJson(const LatencySummary& summary) {
+  if (summary.count == 0 || !summary.slowest)
+    return {{"p50_ms", nullptr}, {"p95_ms", nullptr}, {"slowest", nullptr}};
+  return {{"p50_ms", summary.p50Ms},
+          {"p95_ms", summary.p95Ms},
+          {"slowest", {{"command", CommandText(*summary.slowest)}, {"latency_ms", summary.slowest->latencyMs}}}};
+}
+
 }  // namespace t418::ctl

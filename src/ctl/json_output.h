@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "production/terminal_job.h"
+#include "session/transaction_export.h"
 
 namespace t418::ctl {
 
@@ -21,6 +22,10 @@ std::string WithoutLineEnd(std::string line);
 // One terminal's record: port, identity, result, time, refused lines,
 // firmware versions, configuration file and its checksum.
 nlohmann::json JobRecordJson(const JobResult& result);
+
+// The command latency of a run: {"p50_ms", "p95_ms", "slowest": {"command",
+// "latency_ms"}}, null times when no transaction finished.
+nlohmann::json LatencyJson(const LatencySummary& summary);
 
 // The document on standard output, one line, invalid bytes replaced.
 void PrintJson(const nlohmann::json& document);

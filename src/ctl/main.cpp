@@ -20,6 +20,7 @@
 #include "ctl/run_recorder.h"
 #include "ctl/station.h"
 #include "ctl/suggest.h"
+#include "ctl/trace_option.h"
 #include "platform/port_naming.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
   send->add_option("LINE", sendLines, "Lines to send, e.g. AT+CSQ")->required();
   send->add_flag("--no-cr", noCR, "Send each LINE exactly as typed, without the CR LF (the window's Auto CR off)");
   AddLineOptions(*send, sendLine);
+  AddTraceOption(*send, sendLine);
 
   LineOptions readLine;
   std::string readPort;
@@ -210,6 +212,7 @@ int main(int argc, char** argv) {
                  "(with several ports: the table)")
       ->excludes("--raw");
   AddLineOptions(*read, readLine);
+  AddTraceOption(*read, readLine);
 
   LineOptions writeLine;
   std::string writePort;
@@ -229,6 +232,7 @@ int main(int argc, char** argv) {
                   "Print one JSON document: settings sent, refused, verified and the differences\n"
                   "(with several ports: the table)");
   AddLineOptions(*write, writeLine);
+  AddTraceOption(*write, writeLine);
 
   LineOptions diffLine;
   std::string diffPort;
@@ -241,6 +245,7 @@ int main(int argc, char** argv) {
                  "Print one JSON document: the lines that differ and the settings a read does not ask for\n"
                  "(with several ports: the table)");
   AddLineOptions(*diff, diffLine);
+  AddTraceOption(*diff, diffLine);
 
   LineOptions upgradeLine;
   std::string upgradePort;
@@ -263,6 +268,7 @@ int main(int argc, char** argv) {
   upgrade->add_flag("--json", upgradeJson,
                     "Print one JSON document: the port and the version after the restart (with several ports: the table)");
   AddLineOptions(*upgrade, upgradeLine);
+  AddTraceOption(*upgrade, upgradeLine);
 
   StationOptions stationOptions;
   auto* station = app.add_subcommand(
@@ -290,6 +296,7 @@ int main(int argc, char** argv) {
                     "Ports already plugged in when the station starts get no job until they are plugged in again");
   AddRecordsOptions(*station, stationOptions.records);
   AddLineOptions(*station, stationOptions.line);
+  AddTraceOption(*station, stationOptions.line);
 
   RecordsQueryOptions recordsQuery;
   auto* records = app.add_subcommand(
@@ -350,6 +357,8 @@ int main(int argc, char** argv) {
   };
 
   auto run = [&]() -> ExitCode {
+    // The trace is opened before anything else, so that one that cannot be written touches no port.
+    if (const ExitCode traced = OpenTrace(); traced != kExitOk) return traced;
     if (*ports) return ListPorts();
     if (*doctor) return RunDoctor(doctorOptions);
     if (*station) {

@@ -32,6 +32,16 @@ std::string Refused(const JobResult& result) {
   return text;
 }
 
+std::string Percentiles(const LatencySummary& summary) {
+  if (summary.count == 0) return "-";
+  return std::to_string(summary.p50Ms) + "/" + std::to_string(summary.p95Ms) + " ms";
+}
+
+std::string Slowest(const LatencySummary& summary) {
+  if (!summary.slowest) return "-";
+  return CommandText(*summary.slowest) + " " + std::to_string(summary.slowest->latencyMs) + " ms";
+}
+
 bool MakeFolder(const std::string& folder, const char* what) {
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -50,8 +60,10 @@ std::string TableResultText(const JobResult& result, bool diff) {
   return ForTerminal(ResultText(result));
 }
 
-std::string ResultTable(const std::vector<JobResult>& results, bool diff, const std::vector<std::string>* slots) {
+std::string ResultTable(const std::vector<JobResult>& results, bool diff, const std::vector<std::string>* slots,
+                        const std::vector<LatencySummary>* latencies) {
   std::vector<std::vector<std::string>> rows = {{"PORT", "IMEI/MEID", "ICCID", "RESULT", "TIME", "REFUSED"}};
+  if (latencies != nullptr) rows.front().insert(rows.front().end() - 1, {"P50/P95", "SLOWEST"});
   if (slots != nullptr) rows.front().insert(rows.front().begin() + 1, "SLOT");
   for (std::size_t i = 0; i < results.size(); ++i) {
     const JobResult& result = results[i];
@@ -59,6 +71,10 @@ std::string ResultTable(const std::vector<JobResult>& results, bool diff, const 
     const std::string iccid = ForTerminal(result.identity.iccid);
     rows.push_back({result.port, id.empty() ? "-" : id, iccid.empty() ? "-" : iccid,
                     TableResultText(result, diff), Seconds(result.duration), Refused(result)});
+    if (latencies != nullptr) {
+      const LatencySummary summary = i < latencies->size() ? (*latencies)[i] : LatencySummary{};
+      rows.back().insert(rows.back().end() - 1, {Percentiles(summary), Slowest(summary)});
+    }
     if (slots != nullptr) {
       const std::string slot = i < slots->size() ? ForTerminal((*slots)[i]) : "";
       rows.back().insert(rows.back().begin() + 1, slot.empty() ? "-" : slot);
@@ -126,8 +142,10 @@ ExitCode RunOnPorts(const std::string& folder, const MultiPortRun& run) {
   if (interrupted) Print(stderr, "t418ctl: interrupted, the ports are closed\n");
 
   std::vector<JobResult> results;
+  std::vector<LatencySummary> latencies;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     TerminalJob& job = *jobs[i];
+    latencies.push_back(SummarizeLatency(job.Core().Ledger().Finished()));
     if (job.Host().LogFileFailed()) NoteLogFailed(logFiles[i], job.Host().LogFileError());
     JobResult result = job.Result();
     if (!run.outputFolder.empty() && result.Ok()) {
@@ -148,6 +166,7 @@ ExitCode RunOnPorts(const std::string& folder, const MultiPortRun& run) {
     nlohmann::json list = nlohmann::json::array();
     for (std::size_t i = 0; i < results.size(); ++i) {
       nlohmann::json record = JobRecordJson(results[i]);
+      record["latency"] = LatencyJson(latencies[i]);
       if (recorder != nullptr) recorder->AddJsonFields(record, results[i].port, slots[i]);
       list.push_back(record);
     }
@@ -157,7 +176,9 @@ ExitCode RunOnPorts(const std::string& folder, const MultiPortRun& run) {
       for (const auto& line : result.differences)
         Print(stdout, "%s: %s%s\n", result.port.c_str(), diff ? "" : "differs: ",
               ForTerminal(WithoutLineEnd(line)).c_str());
-    Print(stdout, "%s", ResultTable(results, diff, recorder != nullptr && recorder->HasSlots() ? &slots : nullptr).c_str());
+    Print(stdout, "%s",
+          ResultTable(results, diff, recorder != nullptr && recorder->HasSlots() ? &slots : nullptr, &latencies)
+              .c_str());
   }
   if (interrupted) return kExitInterrupted;
   if (anyFailed) return kExitSomePortsFailed;

@@ -8,6 +8,7 @@
 #include "ctl/exit_codes.h"
 #include "session/headless_session.h"
 #include "production/terminal_job.h"
+#include "session/transaction_export.h"
 
 
 namespace t418::ctl {
@@ -37,8 +38,11 @@ ExitCode RunOnPorts(const std::string& folder, const MultiPortRun& run);
 std::string TableResultText(const JobResult& result, bool diff = false);
 
 // The table of the records: port, identity, result, time, refused lines; with
-// slots (one per result), the slot after the port.
+// slots (one per result), the slot after the port; with latencies (one per
+// result), each port's p50/p95 command latency and slowest command before the
+// refused lines.
 std::string ResultTable(const std::vector<JobResult>& results, bool diff = false,
-                        const std::vector<std::string>* slots = nullptr);
+                        const std::vector<std::string>* slots = nullptr,
+                        const std::vector<LatencySummary>* latencies = nullptr);
 
 }  // namespace t418::ctl

@@ -23,6 +23,7 @@
 #include "production/terminal_job.h"
 #include "serial/port_list.h"
 #include "serial/ports_folder.h"
+#include "session/transaction_export.h"
 
 namespace t418::ctl {
 namespace {
@@ -67,6 +68,8 @@ class Station {
         it->second.job->Abort(JobFailure::Interrupted, "the station was stopped");
     if (!report_.Retry()) ReportLost();
     Print(stderr, "t418ctl: station stopped: %d terminals, %d failed\n", done_, failed_);
+    const std::string where = slowestPort_.empty() ? "" : " on " + slowestPort_;
+    Print(stderr, "t418ctl: station: command latency %s%s\n", LatencyText(latency_.Summary()).c_str(), where.c_str());
     if (recorder_.HasRecords()) Print(stderr, "t418ctl: %s\n", recorder_.Summary().c_str());
     return kExitInterrupted;
   }
@@ -175,6 +178,7 @@ class Station {
                                       it == running_.end() ? std::string() : it->second.logFile});
     ++done_;
     if (!result.Ok()) ++failed_;
+    if (it != running_.end() && it->second.job) TallyLatency(port, it->second.job->Core().Ledger().Finished());
     const std::string id = ForTerminal(result.identity.ModemId());
     const std::string iccid = ForTerminal(result.identity.iccid);
     std::string refused;
@@ -204,6 +208,16 @@ class Station {
     }
   }
 
+  // The terminal's command latencies into the station's, and whose command was the slowest.
+  void TallyLatency(const std::string& port, const std::vector<Transaction>& transactions) {
+    latency_.Add(transactions);
+    const LatencySummary job = SummarizeLatency(transactions);
+    if (job.slowest && job.slowest->latencyMs > slowestMs_) {
+      slowestMs_ = job.slowest->latencyMs;
+      slowestPort_ = port;
+    }
+  }
+
   std::string folder_;
   const StationOptions& options_;
   RecordFile& report_;
@@ -215,6 +229,9 @@ class Station {
   std::vector<std::unique_ptr<TerminalJob>> retired_;  // finished, gone once their call is over
   int done_ = 0;
   int failed_ = 0;
+  LatencyTally latency_;
+  std::int64_t slowestMs_ = -1;
+  std::string slowestPort_;
 };
 
 }  // namespace
