@@ -25,6 +25,7 @@
 #include "app/port_toolbar.h"
 #include "app/qt_text.h"
 #include "app/send_area.h"
+#include "app/transactions_view.h"
 #include "app/window_input.h"
 #include "params/encodings.h"
 
@@ -221,7 +222,9 @@ QWidget* TFrm_Main::BuildOperations() {
 
   logWidget = new TrafficLogWidget(session_.Log(), rzgrpbxDo);
   logWidget->chooseSaveFile = options_.chooseLogFile;
-  layout->addWidget(logWidget, 1);
+  transactionsView = new TransactionsView(session_.Ledger(), session_.Log(), rzgrpbxDo);
+  transactionsView->chooseExportFile = options_.chooseLogFile;
+  layout->addWidget(transactionsView->BesideLog(logWidget), 1);
   rzpbWhile = new QProgressBar(rzgrpbxDo);
   rzpbWhile->setObjectName("rzpbWhile");
   rzpbWhile->setTextVisible(false);
@@ -303,6 +306,7 @@ void TFrm_Main::ApplyMainTexts() {
   for (QPushButton* button : actionButtons_)
     button->setText(Text("lang_" + button->objectName().toStdString()));
   logWidget->ApplyTexts(texts);
+  transactionsView->ApplyTexts(texts);
   actCls->setText(Text("lang_pmCls4"));
   btnStop->setText(Text("info_RunStop"));
   ShowFirmwareArmed();

@@ -23,6 +23,7 @@ class PortToolbar;
 class SendArea;
 class Tfrm_About;
 class TrafficLogWidget;
+class TransactionsView;
 class WindowInputFilter;
 
 struct MainWindowOptions {
@@ -66,6 +67,8 @@ class TFrm_Main : public QMainWindow, public SessionListener {
   QGroupBox* rzgrpbxDo;
   PortToolbar* portToolbar;
   TrafficLogWidget* logWidget;
+  // A tab beside the log: every command line sent and how it was answered.
+  TransactionsView* transactionsView;
   SendArea* sendArea;
   QProgressBar* rzpbWhile;
   // Beside the progress bar while a run goes: stops it (Session::StopRun).

@@ -336,6 +336,26 @@ constexpr CatalogueText kAddedTexts[] = {
     {"info_ComGone", "串口打开失败，该串口已不存在（设备已拔出）",
      "Failure, the port no longer exists (device unplugged)"},
     {"lang_mniFastReplies", "快速应答(按应答结尾)", "Fast replies (end of reply)"},
+    // The Transactions tab beside the log: each command line sent and how it was answered.
+    {"lang_TabLog", "通信记录", "Traffic log"},
+    {"lang_TabTransactions", "命令记录", "Transactions"},
+    {"lang_TxnTime", "时间", "Time"},
+    {"lang_TxnCommand", "命令", "Command"},
+    {"lang_TxnOutcome", "结果", "Outcome"},
+    {"lang_TxnLatency", "耗时(ms)", "Latency (ms)"},
+    {"lang_TxnSlowest", "最慢", "Slowest"},
+    {"lang_TxnExport", "导出CSV...", "Export CSV..."},
+    {"lang_TxnClear", "清空", "Clear"},
+    {"info_TxnPending", "等待应答", "pending"},
+    {"info_TxnAnswered", "已应答", "answered"},
+    {"info_TxnReport", "已返回参数", "report"},
+    {"info_TxnRefused", "被拒绝", "refused"},
+    {"info_TxnNoReply", "无应答", "no reply"},
+    {"info_TxnRecovered", "超时后恢复", "recovered"},
+    {"info_TxnLost", "已中断", "lost"},
+    {"info_TxnCsvFilter", "CSV文件 (*.csv)", "CSV files (*.csv)"},
+    {"info_TxnExported", "命令记录已导出: ", "Transactions exported: "},
+    {"info_TxnExportFailed", "命令记录导出失败: ", "Unable to export the transactions: "},
 };
 
 }  // namespace

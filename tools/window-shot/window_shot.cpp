@@ -3,7 +3,9 @@
 // looked at: nothing clipped, overlapping or unreadable. Each language is shot
 // at the default size (1197 x 801), at 1600 x 1000 and maximised, once as the
 // window starts and once with GNSS switched on (the JT808 page, the fullest),
-// with a simulator's long port path in the port list.
+// with a simulator's long port path in the port list; then the Transactions
+// tab beside the log, filled with a read's worth of command lines (one refused,
+// one recovered, one unanswered, an SMS in Chinese), at the default size.
 //   t418-window-shot [output folder]   (default: the current folder)
 // Maximised follows the screen: "-platform offscreen:configfile=screen.json"
 // gives the offscreen platform a larger one.
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -19,6 +22,8 @@
 #include "app/parameter_view.h"
 #include "app/port_toolbar.h"
 #include "app/tool_program.h"
+#include "app/transactions_view.h"
+#include "text/gbk.h"
 
 namespace {
 
@@ -26,6 +31,47 @@ class NoMessages : public t418::MessageBoxPort {
  public:
   void ShowMessage(const std::string&) override {}
 };
+
+// The ledger's clock, moved by hand so the shot shows believable latencies.
+class ShotClock : public t418::LedgerClock {
+ public:
+  std::int64_t now = 0;
+  std::int64_t NowMs() const override { return now; }
+};
+
+// A read's worth of transactions, as the engine would tell them to the ledger.
+void FillLedger(t418::TransactionLedger& ledger, ShotClock& clock) {
+  const char* names[] = {"VER", "E", "WKMOD", "CMDPW", "STMSG", "RSTIM", "SN", "ICCID", "IMEI", "IMSI",
+                         "UART", "UARTFT", "UARTFL", "APN", "SOCKA", "SOCKB", "SOCKAEN", "SOCKBEN"};
+  int step = 0;
+  for (const char* name : names) {
+    const std::string line = std::string("AT+") + name + "?\r\n";
+    ledger.RunLineSent(line);
+    clock.now += 150;
+    if (std::string(name) == "SN") {
+      // Silent for the reply timer, then brought back by "+++" and "a".
+      clock.now += 1000;
+      ledger.RecoveryStarted();
+      ledger.RunLineSent("+++");
+      clock.now += 40;
+      ledger.RunReplied("+++", false, {});
+      ledger.RunLineSent("a");
+      clock.now += 30;
+      ledger.RunReplied("a", false, {});
+      ledger.RunLineSent(line);
+    }
+    clock.now += 20 + (step++ * 37) % 90;
+    ledger.Received(24);
+    ledger.RunReplied(line, std::string(name) == "SOCKB", std::string(name) == "SOCKB" ? "" : name);
+  }
+  ledger.SingleSent(t418::Utf8ToGbk("AT+SMSEND=8613800138000,设备已上线") + "\r\n");
+  clock.now += 420;
+  ledger.SingleReplied(false, {});
+  ledger.SingleSent("AT+CSQ\r\n");
+  clock.now += 1000;
+  ledger.SinglesUnanswered();
+  ledger.SingleSent("AT+VER?\r\n");
+}
 
 void Settle() {
   // Let every layout request that the texts or the size caused settle first.
@@ -75,6 +121,8 @@ int main(int argc, char** argv) {
               folder.filePath("province&city.json"));
   NoMessages messages;
   t418::SessionOptions options;
+  ShotClock ledgerClock;
+  options.ledgerClock = &ledgerClock;
   options.programFolder = folder.path().toStdString();
   options.systemIsChinese = [] { return true; };
   t418::ToolProgram program(std::move(options), t418::MainWindowOptions{&messages});
@@ -97,6 +145,16 @@ int main(int argc, char** argv) {
     const QString language = chinese ? "cn" : "en";
     window.SwitchLanguage(chinese);
     ok = ShootSizes(window, out, "gnss_" + language) && ok;
+  }
+  // The Transactions tab beside the log, at the default size.
+  FillLedger(program.session.Ledger(), ledgerClock);
+  window.transactionsView->Tabs()->setCurrentWidget(window.transactionsView);
+  window.transactionsView->RefreshSummary();
+  for (const bool chinese : {true, false}) {
+    window.SwitchLanguage(chinese);
+    window.showNormal();
+    window.resize(1197, 801);
+    ok = Shoot(window, out.filePath(QString("transactions_") + (chinese ? "cn" : "en") + "_default.png")) && ok;
   }
   return ok ? 0 : 1;
 }
