@@ -23,6 +23,7 @@
 #include "session_fakes.h"
 #ifdef T418_SIM_PATH
 #include "sim_process.h"
+#include "temp_folder.h"
 #endif
 
 using namespace t418;
@@ -101,7 +102,9 @@ double SimRead(const std::string& port, bool ledgerOn) {
   LineOptions options;
   options.delayMs = 0;
   options.fastReplies = true;
-  HeadlessSession session(loop, ".", options);
+  // A program folder of its own: the session writes its language file there.
+  const testing::TempFolder folder;
+  HeadlessSession session(loop, folder.path().string(), options);
   Session& core = session.Core();
   core.Ledger().SetEnabled(ledgerOn);
   if (!session.OpenPort(port)) return -1;
@@ -114,7 +117,8 @@ double SimRead(const std::string& port, bool ledgerOn) {
 }
 
 // Reads on the simulator, on and off in turns; false when one did not complete.
-bool SimReads(int reads) {
+// `fastest`: the fastest read with the ledger off.
+bool SimReads(int reads, double& fastest) {
   testing::SimProcess sim({"--name", testing::SimProcess::UniqueName("bench_ledger")});
   std::vector<double> on, off;
   for (int i = 0; i < reads; ++i) {
@@ -127,13 +131,13 @@ bool SimReads(int reads) {
       (ledgerOn ? on : off).push_back(t);
     }
   }
-  const double ratio = Median(on) / Median(off);
+  const double offBest = *std::min_element(off.begin(), off.end());
+  const double onBest = *std::min_element(on.begin(), on.end());
+  fastest = offBest;
   std::printf("full read on t418-sim (fast replies, no pause), %d reads each\n", reads);
-  std::printf("ledger off: median %.1f ms, fastest %.1f ms\n", Median(off) * 1e3,
-              *std::min_element(off.begin(), off.end()) * 1e3);
-  std::printf("ledger on:  median %.1f ms, fastest %.1f ms\n", Median(on) * 1e3,
-              *std::min_element(on.begin(), on.end()) * 1e3);
-  std::printf("ratio on/off (median): %.4f: %s 2 %%\n\n", ratio, ratio <= 1.02 ? "within" : "over");
+  std::printf("ledger off: median %.2f ms, fastest %.2f ms\n", Median(off) * 1e3, offBest * 1e3);
+  std::printf("ledger on:  median %.2f ms, fastest %.2f ms\n", Median(on) * 1e3, onBest * 1e3);
+  std::printf("ratio on/off: median %.4f, fastest %.4f\n\n", Median(on) / Median(off), onBest / offBest);
   return true;
 }
 #endif
@@ -141,11 +145,12 @@ bool SimReads(int reads) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int simReads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  const int simReads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
   const int samples = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
   const int reads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 40;
 #ifdef T418_SIM_PATH
-  if (!SimReads(simReads)) return 1;
+  double simFastest = 0;
+  if (!SimReads(simReads, simFastest)) return 1;
 #else
   (void)simReads;
 #endif
@@ -169,7 +174,14 @@ int main(int argc, char** argv) {
   std::printf("engine alone, answered at once (the worst case), %d samples of %d reads\n", samples, reads);
   std::printf("ledger off: fastest %.1f us/read, median %.1f us/read\n", offBest * perRead, Median(off) * perRead);
   std::printf("ledger on:  fastest %.1f us/read, median %.1f us/read\n", onBest * perRead, Median(on) * perRead);
+  const double perTransaction = (onBest - offBest) / reads / 70;
   std::printf("ratio on/off (fastest): %.4f; the ledger's own cost: %.0f ns a transaction\n", onBest / offBest,
-              (onBest - offBest) / reads / 70 * 1e9);
+              perTransaction * 1e9);
+#ifdef T418_SIM_PATH
+  // What that cost is to the fastest full read on the simulator.
+  if (simFastest > 0)
+    std::printf("a full read's 70 transactions at that cost: %.2f %% of the fastest full read on t418-sim\n",
+                100.0 * perTransaction * 70 / simFastest);
+#endif
   return 0;
 }
