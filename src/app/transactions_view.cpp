@@ -35,7 +35,7 @@ class KeyedItem : public QTableWidgetItem {
 };
 
 QColor Background(TransactionOutcome outcome) {
-  if (TransactionsView::MarkedFailed(outcome)) return QColor(255, 205, 205);
+  if (IsFailure(outcome)) return QColor(255, 205, 205);
   if (outcome == TransactionOutcome::Recovered) return QColor(255, 236, 190);
   return {};
 }
@@ -114,11 +114,6 @@ QTabWidget* TransactionsView::BesideLog(QWidget* log) {
   tabs_->addTab(log, QString());
   tabs_->addTab(this, QString());
   return tabs_;
-}
-
-bool TransactionsView::MarkedFailed(TransactionOutcome outcome) {
-  return outcome == TransactionOutcome::Refused || outcome == TransactionOutcome::NoReply ||
-         outcome == TransactionOutcome::Lost;
 }
 
 QString TransactionsView::OutcomeText(TransactionOutcome outcome) const {

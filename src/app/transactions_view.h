@@ -48,9 +48,6 @@ class TransactionsView : public QWidget, private TransactionListener {
   // The tab widget of BesideLog (null before).
   QTabWidget* Tabs() const { return tabs_; }
 
-  // Whether a row is marked as failed (refused, no reply, lost) or recovered.
-  static bool MarkedFailed(TransactionOutcome outcome);
-
   // Asks where to export (caption, Qt name filters); an empty answer cancels.
   // Null: the file-save dialog.
   std::function<QString(const QString& caption, const QString& filter)> chooseExportFile;

@@ -6,6 +6,14 @@
 #include "session/session_engine.h"
 
 namespace t418 {
+namespace {
+
+TransactionOutcome ReplyOutcome(bool refused, const std::string& report) {
+  if (refused) return TransactionOutcome::Refused;
+  return report.empty() ? TransactionOutcome::Answered : TransactionOutcome::Report;
+}
+
+}  // namespace
 
 std::int64_t SteadyLedgerClock::NowMs() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -136,10 +144,7 @@ void TransactionLedger::RunReplied(const std::string& line, bool refused, const 
     if (line == marker::kModeEntry && !refused) return;
     Finish(runOpen_, TransactionOutcome::Recovered);
   } else {
-    Finish(runOpen_, refused            ? TransactionOutcome::Refused
-                     : report.empty() ? TransactionOutcome::Answered
-                                      : TransactionOutcome::Report,
-           report);
+    Finish(runOpen_, ReplyOutcome(refused, report), report);
   }
   runOpen_ = 0;
   recovering_ = false;
@@ -149,10 +154,7 @@ void TransactionLedger::SingleReplied(bool refused, const std::string& report) {
   if (!enabled_ || singlesOpen_.empty()) return;
   const std::uint64_t number = singlesOpen_.front();
   singlesOpen_.pop_front();
-  Finish(number, refused            ? TransactionOutcome::Refused
-                 : report.empty() ? TransactionOutcome::Answered
-                                  : TransactionOutcome::Report,
-         report);
+  Finish(number, ReplyOutcome(refused, report), report);
 }
 
 void TransactionLedger::RecoveryStarted() {

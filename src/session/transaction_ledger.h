@@ -44,6 +44,12 @@ enum class TransactionOutcome : std::uint8_t {
   Lost,       // still awaited when the run was stopped or the port closed or lost
 };
 
+// Whether the terminal failed the line: refused, unanswered or lost.
+inline bool IsFailure(TransactionOutcome outcome) {
+  return outcome == TransactionOutcome::Refused || outcome == TransactionOutcome::NoReply ||
+         outcome == TransactionOutcome::Lost;
+}
+
 // A word for each outcome ("answered", "report", "refused", "no-reply",
 // "recovered", "lost", "pending"), as exports write it.
 std::string_view OutcomeWord(TransactionOutcome outcome);
@@ -62,11 +68,7 @@ struct Transaction {
   std::size_t bytesReceived = 0;
 
   bool Finished() const { return outcome != TransactionOutcome::Pending; }
-  // Whether the terminal failed the line (refused, unanswered or lost).
-  bool Failed() const {
-    return outcome == TransactionOutcome::Refused || outcome == TransactionOutcome::NoReply ||
-           outcome == TransactionOutcome::Lost;
-  }
+  bool Failed() const { return IsFailure(outcome); }
 };
 
 // Hears new and finished transactions, on the loop's thread.
