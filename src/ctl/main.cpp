@@ -20,6 +20,7 @@
 #include "ctl/run_recorder.h"
 #include "ctl/station.h"
 #include "ctl/suggest.h"
+#include "ctl/watch_command.h"
 #include "platform/port_naming.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -264,6 +265,24 @@ int main(int argc, char** argv) {
                     "Print one JSON document: the port and the version after the restart (with several ports: the table)");
   AddLineOptions(*upgrade, upgradeLine);
 
+  LineOptions watchLine;
+  std::string watchPort;
+  WatchOptions watchOptions;
+  auto* watch = app.add_subcommand(
+      "watch",
+      "Watch the signal strength (AT+CSQ) while aligning an antenna: one line per sample (local time, RSSI,\n"
+      "dBm, quality, a bar) or, with --csv, CSV rows after a header. Ends after --count samples (exit 0),\n"
+      "on Ctrl+C (exit 130, with the lowest and highest RSSI) or when the port goes away (exit 8)");
+  watch->add_option("PORT", watchPort, kPortHelp)->required();
+  watch->add_option("--interval", watchOptions.intervalS, "Seconds between two queries")
+      ->check(CLI::Range(1, 60))
+      ->capture_default_str();
+  watch->add_option("--count", watchOptions.count, "Stop after this many samples (0: until Ctrl+C)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  watch->add_flag("--csv", watchOptions.csv, "CSV rows (time,rssi,dbm,quality) with a header, for a file");
+  AddLineOptions(*watch, watchLine);
+
   StationOptions stationOptions;
   auto* station = app.add_subcommand(
       "station",
@@ -431,6 +450,10 @@ int main(int argc, char** argv) {
       plan.restart = upgradeOptions.restart;
       return RunOnPorts(
           folder, MultiPortRun{MultiCommand::Upgrade, upgradePort, plan, upgradeLine, "", upgradeJson, recorder.get()});
+    }
+    if (*watch) {
+      if (const ExitCode ready = prepare(watchPort, watchLine, {}, {}); ready != kExitOk) return ready;
+      return WatchSignal(folder, watchPort, watchOptions, watchLine);
     }
     return kExitUsage;
   };
