@@ -25,6 +25,7 @@
 #include "app/port_toolbar.h"
 #include "app/qt_text.h"
 #include "app/send_area.h"
+#include "app/signal_view.h"
 #include "app/window_input.h"
 #include "params/encodings.h"
 
@@ -149,6 +150,9 @@ void TFrm_Main::BuildMenu() {
   mniFastReplies->setObjectName("mniFastReplies");
   mniFastReplies->setCheckable(true);
   connect(mniFastReplies, &QAction::toggled, this, [this](bool on) { session_.SetReplyFraming(on); });
+  mniSignal = mni_File->addAction(QString());
+  mniSignal->setObjectName("mniSignal");
+  connect(mniSignal, &QAction::triggered, this, [this] { SignalView::ShowFor(session_, this); });
   mni_File->addSeparator();
   mni_Exit = mni_File->addAction(QString());
   mni_Exit->setObjectName("mni_Exit");
@@ -283,7 +287,7 @@ void TFrm_Main::ApplyMainTexts() {
   QCoreApplication::setApplicationName(Text("lang_Main_AppTitle"));
 
   mni_File->setTitle(Text("lang_Menu_File"));
-  for (QAction* item : {mniLoadRecent, mniLoadDefault, mniOpenCfg, mniSaveCfg, mniFastReplies})
+  for (QAction* item : {mniLoadRecent, mniLoadDefault, mniOpenCfg, mniSaveCfg, mniFastReplies, mniSignal})
     item->setText(Text("lang_" + item->objectName().toStdString()));
   mni_Exit->setText(Text("lang_Menu_Quit"));
   mni_Lang->setTitle(Text("lang_Menu_Lang"));
