@@ -8,7 +8,6 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <chrono>
 
 #include "app/qt_text.h"
 #include "session/session.h"
@@ -16,11 +15,6 @@
 
 namespace t418 {
 namespace {
-
-std::int64_t WallNowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // The quality bands, bottom up: first RSSI and background colour.
 struct Band {
@@ -131,9 +125,8 @@ SignalView::SignalView(Session& session, QWidget* parent, SignalWatch::WallClock
     : QDialog(parent), session_(session) {
   setObjectName("SignalView");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  if (!clock) clock = WallNowMs;
   source_ = std::make_unique<SessionSignalSource>(session_);
-  watch_ = std::make_unique<SignalWatch>(*source_, session_.Loop(), clock);
+  watch_ = std::make_unique<SignalWatch>(*source_, session_.Loop(), std::move(clock));
 
   lblCurrent = new QLabel(this);
   lblCurrent->setObjectName("lblSignalCurrent");
@@ -152,7 +145,7 @@ SignalView::SignalView(Session& session, QWidget* parent, SignalWatch::WallClock
   lblInterval->setBuddy(spnInterval);
   lblStatus = new QLabel(this);
   lblStatus->setObjectName("lblSignalStatus");
-  chart = new SignalChart(watch_->History(), clock, this);
+  chart = new SignalChart(watch_->History(), watch_->Clock(), this);
 
   auto* top = new QHBoxLayout;
   top->addWidget(lblCurrent, 1);

@@ -128,6 +128,8 @@ class SignalWatch {
   bool Started() const { return started_; }
 
   const SignalHistory& History() const { return history_; }
+  // The clock that stamps the samples.
+  const WallClockMs& Clock() const { return clock_; }
   SignalTick LastTick() const { return lastTick_; }
   // Asks sent since the start, and CSQ reports that were not a value.
   int Asks() const { return asks_; }
