@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -145,6 +146,10 @@ SignalView::SignalView(Session& session, QWidget* parent, SignalWatch::WallClock
   lblInterval->setBuddy(spnInterval);
   lblStatus = new QLabel(this);
   lblStatus->setObjectName("lblSignalStatus");
+  lblStatus->setWordWrap(true);
+  btnResume = new QPushButton(this);
+  btnResume->setObjectName("btnSignalResume");
+  btnResume->setVisible(false);
   chart = new SignalChart(watch_->History(), watch_->Clock(), this);
 
   auto* top = new QHBoxLayout;
@@ -156,11 +161,20 @@ SignalView::SignalView(Session& session, QWidget* parent, SignalWatch::WallClock
   auto* column = new QVBoxLayout(this);
   column->addLayout(top);
   column->addWidget(chart, 1);
-  column->addWidget(lblStatus);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(lblStatus, 1);
+  bottom->addWidget(btnResume);
+  column->addLayout(bottom);
   resize(760, 440);
 
-  connect(spnInterval, &QSpinBox::valueChanged, this, [this](int seconds) { watch_->SetIntervalSeconds(seconds); });
+  connect(spnInterval, &QSpinBox::valueChanged, this, [this](int seconds) {
+    watch_->SetIntervalSeconds(seconds);
+    // A new interval is the user's choice to watch again.
+    if (watch_->Halted() && isVisible()) Resume();
+  });
+  connect(btnResume, &QPushButton::clicked, this, &SignalView::Resume);
   watch_->OnSample = [this](const SignalSample&) { Refresh(); };
+  watch_->OnHalt = [this](SignalHalt) { Refresh(); };
   refresh_ = new QTimer(this);
   refresh_->setInterval(500);
   connect(refresh_, &QTimer::timeout, this, &SignalView::Refresh);
@@ -210,21 +224,30 @@ void SignalView::Refresh() {
   lblRange->setText(Text("lang_SignalMin") + ": " + (low ? Rssi(*low) : QString("-")) + "   " +
                     Text("lang_SignalMax") + ": " + (high ? Rssi(*high) : QString("-")));
 
+  btnResume->setText(Text("lang_SignalResume"));
+  btnResume->setVisible(watch_->Halted());
   QString status;
-  if (!source_->PortOpen()) status = Text("lang_SignalPortClosed");
+  if (watch_->Halted()) status = Text("lang_SignalStopped");
+  else if (!source_->PortOpen()) status = Text("lang_SignalPortClosed");
   else if (source_->PortBusy()) status = Text("lang_SignalBusy");
-  else if (watch_->UnansweredAsks() > 1) status = Text("lang_SignalNoReply");
+  else if (watch_->UnansweredAsks() > 0) status = Text("lang_SignalNoReply");
   else status = Text("lang_SignalWatching");
   if (!current) status += "  " + Text("lang_SignalNoSamples");
   lblStatus->setText(status);
+  // The stopped state stands out: the user has to act on it.
+  lblStatus->setStyleSheet(watch_->Halted() ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
   chart->update();
+}
+
+void SignalView::Resume() {
+  watch_->Start();
+  Refresh();
 }
 
 void SignalView::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  watch_->Start();
   refresh_->start();
-  Refresh();
+  Resume();
 }
 
 void SignalView::hideEvent(QHideEvent* event) {

@@ -3,13 +3,16 @@
 // minutes, drawn with QPainter, the current value with its dBm and quality
 // word, the lowest and highest value, and the query interval. It asks through
 // a SignalWatch (session/signal_watch.h) while it is shown, so it keeps off
-// the port while a run or a firmware upgrade uses it, and says so.
+// the port while a run or a firmware upgrade uses it, and says so. When the
+// terminal does not answer, the watch halts; the view says so and asks again
+// only on Resume, when it is opened again or when the interval is changed.
 #include <QDialog>
 #include <memory>
 
 #include "session/signal_watch.h"
 
 class QLabel;
+class QPushButton;
 class QSpinBox;
 class QTimer;
 
@@ -50,12 +53,16 @@ class SignalView : public QDialog {
   SignalWatch& Watch() { return *watch_; }
   // The captions and values as they stand now (also every half second).
   void Refresh();
+  // Starts the watch again (after a halt: the terminal is asked again).
+  void Resume();
 
   QLabel* lblCurrent;
   QLabel* lblRange;
   QLabel* lblInterval;
   QSpinBox* spnInterval;
   QLabel* lblStatus;
+  // Shown while the watch is halted: starts it again.
+  QPushButton* btnResume;
   SignalChart* chart;
 
  protected:

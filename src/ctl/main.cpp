@@ -272,7 +272,8 @@ int main(int argc, char** argv) {
       "watch",
       "Watch the signal strength (AT+CSQ) while aligning an antenna: one line per sample (local time, RSSI,\n"
       "dBm, quality, a bar) or, with --csv, CSV rows after a header. Ends after --count samples (exit 0),\n"
-      "on Ctrl+C (exit 130, with the lowest and highest RSSI) or when the port goes away (exit 8)");
+      "on Ctrl+C (exit 130, with the lowest and highest RSSI), when the port goes away (exit 8) or when two\n"
+      "queries in a row get no answer (exit 4: a terminal in data mode would pass each query on to its server)");
   watch->add_option("PORT", watchPort, kPortHelp)->required();
   watch->add_option("--interval", watchOptions.intervalS, "Seconds between two queries")
       ->check(CLI::Range(1, 60))

@@ -59,7 +59,6 @@ ExitCode Watch(HeadlessSession& headless, PollLoop& loop, const ConsoleView& vie
   watch.SetIntervalSeconds(options.intervalS);
 
   int samples = 0;
-  bool silenceSaid = false;  // said once until a sample comes
   if (options.csv) Print(stdout, "%s\n", SignalCsvHeader().c_str());
   std::fflush(stdout);
   watch.OnSample = [&](const SignalSample& sample) {
@@ -68,14 +67,6 @@ ExitCode Watch(HeadlessSession& headless, PollLoop& loop, const ConsoleView& vie
     Print(stdout, "%s\n", line.c_str());
     std::fflush(stdout);
     ++samples;
-    silenceSaid = false;
-  };
-  watch.OnTick = [&](SignalTick) {
-    if (watch.UnansweredAsks() > 1 && !silenceSaid) {
-      Print(stderr, "t418ctl: no signal strength from %s: check the port, the baud rate and the power\n",
-            port.c_str());
-      silenceSaid = true;
-    }
   };
   int badShown = 0;
   auto done = [&] {
@@ -83,7 +74,7 @@ ExitCode Watch(HeadlessSession& headless, PollLoop& loop, const ConsoleView& vie
       badShown = watch.BadReports();
       Print(stderr, "t418ctl: %s\n", ForTerminal(headless.LastWarning()).c_str());
     }
-    return (options.count > 0 && samples >= options.count) || view.PortLost();
+    return (options.count > 0 && samples >= options.count) || view.PortLost() || watch.Halted();
   };
   watch.Start();
   while (!RunLoopUntil(loop, done, std::chrono::hours(1)) && !loop.Interrupted()) {
@@ -99,6 +90,15 @@ ExitCode Watch(HeadlessSession& headless, PollLoop& loop, const ConsoleView& vie
     else
       Print(stderr, "t418ctl: interrupted after %d samples, the port is closed\n", samples);
     return kExitInterrupted;
+  }
+  if (watch.Halted()) {
+    // Asking on would send "AT+CSQ" through a terminal in data mode to its far end.
+    Print(stderr, "t418ctl: %s: %s\n", port.c_str(), ForTerminal(session.Lang().LangText("info_SignalHalted")).c_str());
+    Print(stderr,
+          "t418ctl: check the baud rate and the power; 't418ctl read %s' brings a terminal in data mode "
+          "into command mode; then watch again\n",
+          port.c_str());
+    return kExitNoReply;
   }
   if (view.PortLost()) {
     Print(stderr, "t418ctl: the port %s went away after %d samples\n", port.c_str(), samples);

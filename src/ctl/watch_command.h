@@ -18,8 +18,10 @@ struct WatchOptions {
 
 // Asks for the signal strength every interval while the port is open and
 // prints each sample. Ends after count samples (exit 0), on Ctrl-C (130, with
-// the samples' minimum and maximum on standard error), when the port goes
-// away (8) or cannot be opened (5, 6, 7 or 1).
+// the samples' minimum and maximum on standard error), when the terminal
+// answered two asks in a row with no CSQ report (4: nothing more is sent to a
+// terminal in data mode), when the port goes away (8) or cannot be opened (5,
+// 6, 7 or 1).
 ExitCode WatchSignal(const std::string& folder, const std::string& port, const WatchOptions& watch,
                      const LineOptions& options);
 

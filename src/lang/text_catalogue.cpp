@@ -336,6 +336,8 @@ constexpr CatalogueText kAddedTexts[] = {
     {"signal_Excellent", "极好", "excellent"},
     {"signal_Unknown", "未知", "unknown"},
     {"info_SignalBadReport", "信号强度应答无法识别: ", "Signal strength reply not understood: "},
+    {"info_SignalHalted", "终端不应答AT+CSQ（处于数据模式？），信号强度查询已停止",
+     "The terminal does not answer AT+CSQ (data mode?); the signal watch has stopped"},
     {"lang_mniSignal", "信号强度曲线...", "Signal Strength Curve..."},
     {"lang_SignalTitle", "信号强度", "Signal Strength"},
     {"lang_SignalCurrent", "当前", "Current"},
@@ -349,6 +351,9 @@ constexpr CatalogueText kAddedTexts[] = {
     {"lang_SignalNoReply", "设备无应答：请检查串口号、波特率和设备是否在命令模式",
      "No reply: check the port, the baud rate and that the terminal is in command mode"},
     {"lang_SignalNoSamples", "尚无数据", "No samples yet"},
+    {"lang_SignalStopped", "已停止：终端不应答AT+CSQ（数据模式、波特率不对或未上电？）。按“继续”重新查询",
+     "Stopped: the terminal does not answer AT+CSQ (data mode, another baud rate, no power?). Resume asks again"},
+    {"lang_SignalResume", "继续", "Resume"},
     {"lang_SignalMinutes", "分钟", "min"},
     // Runs: refused second actions, stopped runs, unanswered queries, a vanished port.
     {"info_RunBusy", "正在执行，请等待执行完毕或先停止", "A run is in progress: wait for it to end or stop it"},

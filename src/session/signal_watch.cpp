@@ -60,6 +60,8 @@ void SessionSignalSource::LogBadReport(const std::string& value) {
   session_.Log().LogWarning(session_.Lang().LangText("info_SignalBadReport") + value);
 }
 
+void SessionSignalSource::LogHalted() { session_.Log().LogWarning(session_.Lang().LangText("info_SignalHalted")); }
+
 void SessionSignalSource::SetReportSink(std::function<void(const std::string&, const std::string&)> sink) {
   sink_ = std::move(sink);
 }
@@ -90,11 +92,15 @@ void SignalWatch::SetIntervalSeconds(int seconds) {
 
 void SignalWatch::Start() {
   started_ = true;
+  halt_ = SignalHalt::None;
+  askOut_ = false;
+  unanswered_ = 0;
   Schedule(0);
 }
 
 void SignalWatch::Stop() {
   started_ = false;
+  askOut_ = false;
   ++*generation_;
 }
 
@@ -108,8 +114,11 @@ void SignalWatch::Schedule(int delayMs) {
 }
 
 void SignalWatch::Tick() {
-  // The next tick is due one interval after this one, whatever this one does.
+  // The next tick is due one interval after this one, whatever this one does
+  // (a halt cancels it).
   Schedule(intervalS_ * 1000);
+  SettleAsk();
+  if (Halted()) return;
   if (!source_.PortOpen()) {
     lastTick_ = SignalTick::PortClosed;
   } else if (source_.PortBusy()) {
@@ -118,15 +127,50 @@ void SignalWatch::Tick() {
     lastTick_ = SignalTick::Waiting;
   } else {
     lastTick_ = SignalTick::Asked;
-    ++asks_;
+    const int ask = ++asks_;
+    askOut_ = true;
     source_.AskSignal();
+    if (askOut_) FollowAsk(ask);
   }
   if (OnTick) OnTick(lastTick_);
 }
 
+void SignalWatch::FollowAsk(int ask) {
+  std::weak_ptr<std::uint64_t> alive = generation_;
+  scheduler_.RunAfter(kSettleCheckMs, [this, alive, ask] {
+    // The watch is gone, or the ask was answered, dropped or followed by another.
+    if (!alive.lock() || !askOut_ || asks_ != ask) return;
+    SettleAsk();
+    if (askOut_) FollowAsk(ask);
+  });
+}
+
+void SignalWatch::SettleAsk() {
+  if (!askOut_) return;
+  if (!source_.PortOpen()) {
+    // A closed port answers nothing: the ask that was out does not count.
+    askOut_ = false;
+    return;
+  }
+  if (source_.ReplyAwaited()) return;
+  askOut_ = false;
+  if (++unanswered_ >= kUnansweredToHalt) Halt(SignalHalt::NoAnswer);
+}
+
+void SignalWatch::Halt(SignalHalt reason) {
+  started_ = false;
+  ++*generation_;
+  halt_ = reason;
+  lastTick_ = SignalTick::Stopped;
+  source_.LogHalted();
+  if (OnHalt) OnHalt(reason);
+}
+
 void SignalWatch::TakeReport(const std::string& name, const std::string& value) {
   if (name != "CSQ") return;
-  asksAtReport_ = asks_;
+  // The terminal answers (a value or not): the silence count begins anew.
+  askOut_ = false;
+  unanswered_ = 0;
   const auto rssi = ParseSignalReport(value);
   if (!rssi) {
     ++badReports_;

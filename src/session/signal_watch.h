@@ -10,6 +10,11 @@
 // awaited: a tick during a run, a firmware upgrade (or a firmware file held
 // for the boot loader), the pause before a run's line or an unanswered reply
 // is skipped, not queued. Every CSQ report is a sample, whoever asked.
+//
+// A terminal that does not answer is not asked on and on: in data mode every
+// byte sent goes on to the far end over the network. When the reply wait of
+// two asks in a row ended without a CSQ report, the watch halts by itself,
+// logs one line, and asks again only when it is started again.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -62,6 +67,13 @@ enum class SignalTick {
   PortClosed,  // the port is closed
   Busy,        // a run or a firmware upgrade uses the port
   Waiting,     // a reply is still awaited (the last ask's or the user's)
+  Stopped,     // halted: the terminal did not answer (see SignalWatch::HaltReason)
+};
+
+// Why a watch halted by itself.
+enum class SignalHalt {
+  None,      // it did not since the last Start
+  NoAnswer,  // two asks in a row had no CSQ report within the reply wait
 };
 
 // What the watch needs of a session; SessionSignalSource is the real one.
@@ -77,6 +89,8 @@ class SignalSource {
   virtual void AskSignal() = 0;
   // A CSQ report whose value is not a signal strength: one log line.
   virtual void LogBadReport(const std::string& value) = 0;
+  // The watch halted because the terminal does not answer: one log line.
+  virtual void LogHalted() = 0;
   // Where the terminal's reports (name, value) go; empty: nowhere.
   virtual void SetReportSink(std::function<void(const std::string&, const std::string&)> sink) = 0;
 };
@@ -96,6 +110,7 @@ class SessionSignalSource : public SignalSource {
   bool ReplyAwaited() const override;
   void AskSignal() override;
   void LogBadReport(const std::string& value) override;
+  void LogHalted() override;
   void SetReportSink(std::function<void(const std::string&, const std::string&)> sink) override;
 
  private:
@@ -109,6 +124,10 @@ class SignalWatch {
   static constexpr int kMinIntervalS = 1;
   static constexpr int kMaxIntervalS = 60;
   static constexpr int kDefaultIntervalS = 2;
+  // Asks in a row without a CSQ report that halt the watch.
+  static constexpr int kUnansweredToHalt = 2;
+  // While an ask is out, how often the watch looks whether its wait is over.
+  static constexpr int kSettleCheckMs = 250;
   using WallClockMs = std::function<std::int64_t()>;
 
   // The clock stamps the samples; the system's wall clock when empty.
@@ -122,10 +141,15 @@ class SignalWatch {
   // one new interval from now.
   void SetIntervalSeconds(int seconds);
   int IntervalSeconds() const { return intervalS_; }
-  // The first tick comes at once, then one every interval until Stop.
+  // The first tick comes at once, then one every interval until Stop or a
+  // halt. Start also ends a halt: the count of unanswered asks begins anew.
   void Start();
   void Stop();
   bool Started() const { return started_; }
+  // Whether the watch halted by itself, and why; it asks nothing until the
+  // next Start.
+  bool Halted() const { return halt_ != SignalHalt::None; }
+  SignalHalt HaltReason() const { return halt_; }
 
   const SignalHistory& History() const { return history_; }
   // The clock that stamps the samples.
@@ -134,18 +158,28 @@ class SignalWatch {
   // Asks sent since the start, and CSQ reports that were not a value.
   int Asks() const { return asks_; }
   int BadReports() const { return badReports_; }
-  // Asks since the last CSQ report (a sample or not): more than one means the
-  // terminal does not answer (in data mode, another baud rate, no power).
-  int UnansweredAsks() const { return asks_ - asksAtReport_; }
+  // Asks in a row whose reply wait ended without a CSQ report (a sample or
+  // not); a report sets it back to 0. The terminal is in data mode, at
+  // another baud rate or off; at kUnansweredToHalt the watch halts.
+  int UnansweredAsks() const { return unanswered_; }
 
   // A new sample, after it was added to the history.
   std::function<void(const SignalSample&)> OnSample;
-  // Each tick, after it did what it did.
+  // Each tick, after it did what it did (a tick that halts the watch is not
+  // told here: OnHalt is).
   std::function<void(SignalTick)> OnTick;
+  // The watch halted by itself, after the log line.
+  std::function<void(SignalHalt)> OnHalt;
 
  private:
   void Schedule(int delayMs);
   void Tick();
+  // Looks every kSettleCheckMs whether the wait of ask number `ask` is over.
+  void FollowAsk(int ask);
+  // Counts the ask that is out as unanswered once its wait is over without
+  // a report, and halts at kUnansweredToHalt.
+  void SettleAsk();
+  void Halt(SignalHalt reason);
   void TakeReport(const std::string& name, const std::string& value);
 
   SignalSource& source_;
@@ -157,8 +191,11 @@ class SignalWatch {
   SignalTick lastTick_ = SignalTick::None;
   int asks_ = 0;
   int badReports_ = 0;
-  int asksAtReport_ = 0;
-  // Ticks scheduled before the last Start, Stop or interval change, or for a
+  // An ask whose reply is still to come (or whose wait is still to be seen over).
+  bool askOut_ = false;
+  int unanswered_ = 0;
+  SignalHalt halt_ = SignalHalt::None;
+  // Ticks scheduled before the last Start, Stop, halt or interval change, or for a
   // watch that is gone, find a newer generation and do nothing.
   std::shared_ptr<std::uint64_t> generation_ = std::make_shared<std::uint64_t>(0);
 };

@@ -4,6 +4,7 @@
 // and the bounded history.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,26 +72,56 @@ TEST(SignalRules, ReportValuesAreReadOrRefused) {
   }
 }
 
-// A session as the watch sees it, with each state set by the test.
+// A session as the watch sees it, with each state set by the test. Each ask
+// is answered at once with the next of `script` (then with `answer`); an
+// ask left unanswered (nullopt) keeps the reply awaited for the session's
+// reply wait, as the engine does.
 class FakeSignalSource : public SignalSource {
  public:
+  static constexpr int kReplyWaitMs = 5000;
+  explicit FakeSignalSource(FakeScheduler& scheduler) : scheduler_(scheduler) {}
+
   bool open = true;
   bool busy = false;
   bool awaited = false;
   int asks = 0;
+  std::optional<std::string> answer = "20,99";
+  std::deque<std::optional<std::string>> script;
   std::vector<std::string> badReports;
+  int haltsLogged = 0;
   std::function<void(const std::string&, const std::string&)> sink;
 
   bool PortOpen() const override { return open; }
   bool PortBusy() const override { return busy; }
   bool ReplyAwaited() const override { return awaited; }
-  void AskSignal() override { ++asks; }
+  void AskSignal() override {
+    ++asks;
+    std::optional<std::string> reply = answer;
+    if (!script.empty()) {
+      reply = script.front();
+      script.pop_front();
+    }
+    if (reply) {
+      Report(*reply);
+      return;
+    }
+    awaited = true;
+    const int mine = ++wait_;
+    scheduler_.RunAfter(kReplyWaitMs, [this, mine] {
+      if (mine == wait_) awaited = false;
+    });
+  }
   void LogBadReport(const std::string& value) override { badReports.push_back(value); }
+  void LogHalted() override { ++haltsLogged; }
   void SetReportSink(std::function<void(const std::string&, const std::string&)> s) override { sink = std::move(s); }
   void Report(const std::string& value, const std::string& name = "CSQ") {
     ASSERT_TRUE(sink);
     sink(name, value);
   }
+
+ private:
+  FakeScheduler& scheduler_;
+  int wait_ = 0;
 };
 
 class SignalWatchTicks : public ::testing::Test {
@@ -109,7 +140,7 @@ class SignalWatchTicks : public ::testing::Test {
 
   FakeClock clock;
   FakeScheduler scheduler{clock};
-  FakeSignalSource source;
+  FakeSignalSource source{scheduler};
   std::vector<std::pair<long, SignalTick>> ticks;
 };
 
@@ -228,21 +259,169 @@ TEST_F(SignalWatchTicks, AReplyThatIsNotAValueIsLoggedAndKeepsTheCurve) {
   EXPECT_EQ(watch->History().Current()->rssi, 20);
 }
 
-TEST_F(SignalWatchTicks, AsksWithoutAReportAreCountedUntilOneComes) {
+TEST_F(SignalWatchTicks, TwoSilentAsksHaltTheWatchAndNothingMoreIsSent) {
+  // A terminal in data mode: every ask would go on to its far end.
+  source.answer = std::nullopt;
+  auto watch = NewWatch();
+  std::vector<SignalHalt> halts;
+  watch->OnHalt = [&](SignalHalt reason) { halts.push_back(reason); };
+  watch->Start();
+  AdvanceTo(4999);
+  EXPECT_EQ(source.asks, 1);
+  EXPECT_EQ(watch->LastTick(), SignalTick::Waiting) << "the first ask's wait is not over";
+  EXPECT_EQ(watch->UnansweredAsks(), 0);
+  // Its wait over with no report: one unanswered ask, the watch goes on.
+  AdvanceTo(5000 + SignalWatch::kSettleCheckMs);
+  EXPECT_EQ(watch->UnansweredAsks(), 1);
+  EXPECT_FALSE(watch->Halted());
+  AdvanceTo(6000);
+  EXPECT_EQ(source.asks, 2);
+  // The second ask's wait ends at 11 s: the watch halts then, not at a later tick.
+  AdvanceTo(10999);
+  EXPECT_FALSE(watch->Halted());
+  AdvanceTo(11000 + SignalWatch::kSettleCheckMs);
+  EXPECT_TRUE(watch->Halted());
+  EXPECT_EQ(watch->HaltReason(), SignalHalt::NoAnswer);
+  EXPECT_EQ(watch->LastTick(), SignalTick::Stopped);
+  EXPECT_FALSE(watch->Started());
+  EXPECT_EQ(source.haltsLogged, 1);
+  EXPECT_EQ(halts, std::vector<SignalHalt>{SignalHalt::NoAnswer});
+
+  // Nothing is asked any more, and nothing is left to come.
+  const std::size_t ticksAtHalt = ticks.size();
+  AdvanceTo(600000);
+  EXPECT_EQ(source.asks, 2);
+  EXPECT_EQ(ticks.size(), ticksAtHalt);
+  EXPECT_TRUE(scheduler.Empty());
+  // The user's own signal query is still a sample; it does not restart the watch.
+  source.Report("17,99");
+  EXPECT_EQ(watch->History().Current()->rssi, 17);
+  EXPECT_EQ(watch->UnansweredAsks(), 0);
+  AdvanceTo(700000);
+  EXPECT_EQ(source.asks, 2);
+  EXPECT_TRUE(watch->Halted());
+  EXPECT_EQ(source.haltsLogged, 1) << "the halt is logged once";
+}
+
+TEST_F(SignalWatchTicks, AnyCsqReportBetweenSilentAsksStartsTheCountAgain) {
+  // Silent, answered, silent, answered...: never two silent asks in a row.
+  // A report that is not a value is still an answer; a report of another
+  // command is not.
+  source.script = {std::nullopt, "junk", std::nullopt, "99,99", std::nullopt, std::nullopt};
+  auto watch = NewWatch();
+  const int settle = SignalWatch::kSettleCheckMs;
+  // At each time: the asks sent and the unanswered count.
+  const struct {
+    long at;
+    int asks, unanswered;
+  } steps[] = {
+      {0, 1, 0},
+      {5000 + settle, 1, 1},   // the first ask's wait is over
+      {6000, 2, 0},            // the second answered with junk
+      {13000 + settle, 3, 1},  // the third's wait is over
+      {14000, 4, 0},           // the fourth answered with 99
+      {16000, 5, 0},           // the fifth goes out
+  };
+  watch->Start();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.at);
+    AdvanceTo(step.at);
+    EXPECT_EQ(source.asks, step.asks);
+    EXPECT_EQ(watch->UnansweredAsks(), step.unanswered);
+    EXPECT_FALSE(watch->Halted());
+  }
+  source.Report("ON", "E");
+  AdvanceTo(21000 + settle);
+  EXPECT_EQ(watch->UnansweredAsks(), 1);
+  EXPECT_FALSE(watch->Halted());
+  // The sixth silent as well: two in a row.
+  AdvanceTo(22000);
+  EXPECT_EQ(source.asks, 6);
+  AdvanceTo(27000 + settle);
+  EXPECT_TRUE(watch->Halted());
+  AdvanceTo(40000);
+  EXPECT_EQ(source.asks, 6);
+  EXPECT_EQ(source.haltsLogged, 1);
+  EXPECT_EQ(source.badReports, std::vector<std::string>{"junk"});
+}
+
+TEST_F(SignalWatchTicks, AReplyLateInTheWaitStillCountsAsAnAnswer) {
+  source.answer = std::nullopt;
   auto watch = NewWatch();
   watch->Start();
   AdvanceTo(4000);
-  EXPECT_EQ(watch->UnansweredAsks(), 3);
-  // A report that is not a value is still an answer: the terminal is there.
-  source.Report("junk");
-  EXPECT_EQ(watch->UnansweredAsks(), 0);
+  ASSERT_EQ(source.asks, 1);
+  // The terminal answers slowly, within the wait: the engine hands the report over.
+  source.Report("12,99");
+  source.awaited = false;
   AdvanceTo(6000);
-  EXPECT_EQ(watch->UnansweredAsks(), 1);
-  source.Report("99,99");
+  EXPECT_EQ(source.asks, 2);
   EXPECT_EQ(watch->UnansweredAsks(), 0);
-  source.Report("ON", "E");
-  AdvanceTo(8000);
+  AdvanceTo(11000 + SignalWatch::kSettleCheckMs);
   EXPECT_EQ(watch->UnansweredAsks(), 1);
+  EXPECT_FALSE(watch->Halted());
+}
+
+TEST_F(SignalWatchTicks, StartingAgainAfterAHaltAsksAtOnceWithAFreshCount) {
+  source.answer = std::nullopt;
+  auto watch = NewWatch();
+  watch->Start();
+  AdvanceTo(20000);
+  ASSERT_TRUE(watch->Halted());
+  ASSERT_EQ(source.asks, 2);
+
+  // The user resumes (the terminal is back in command mode).
+  source.answer = "21,99";
+  watch->Start();
+  EXPECT_FALSE(watch->Halted());
+  EXPECT_EQ(watch->HaltReason(), SignalHalt::None);
+  EXPECT_TRUE(watch->Started());
+  AdvanceTo(20000);
+  EXPECT_EQ(source.asks, 3) << "the first ask comes at once";
+  AdvanceTo(30000);
+  EXPECT_EQ(source.asks, 8);
+  EXPECT_EQ(watch->History().Current()->rssi, 21);
+
+  // Silent again: once more two asks in a row halt it, and it is logged again.
+  source.answer = std::nullopt;
+  AdvanceTo(60000);
+  EXPECT_EQ(source.asks, 10);
+  EXPECT_TRUE(watch->Halted());
+  EXPECT_EQ(source.haltsLogged, 2);
+
+  // A halted watch that is stopped (the view closed) and started again also
+  // begins anew; one silent ask alone does not halt it.
+  watch->Stop();
+  watch->Start();
+  AdvanceTo(65000 + SignalWatch::kSettleCheckMs);
+  EXPECT_EQ(source.asks, 11);
+  EXPECT_EQ(watch->UnansweredAsks(), 1);
+  EXPECT_FALSE(watch->Halted());
+}
+
+TEST_F(SignalWatchTicks, AnAskCutShortByAClosedPortIsNotCountedAsUnanswered) {
+  source.answer = std::nullopt;
+  auto watch = NewWatch();
+  watch->Start();
+  AdvanceTo(0);
+  ASSERT_EQ(source.asks, 1);
+  // The port closes before the reply could come (the engine no longer awaits it).
+  AdvanceTo(1000);
+  source.open = false;
+  source.awaited = false;
+  AdvanceTo(4000);
+  EXPECT_EQ(watch->LastTick(), SignalTick::PortClosed);
+  EXPECT_EQ(watch->UnansweredAsks(), 0);
+  // Open again and silent: the first unanswered ask, then the second halts.
+  source.open = true;
+  AdvanceTo(6000);
+  EXPECT_EQ(source.asks, 2);
+  AdvanceTo(11000 + SignalWatch::kSettleCheckMs);
+  EXPECT_EQ(watch->UnansweredAsks(), 1);
+  EXPECT_FALSE(watch->Halted());
+  AdvanceTo(30000);
+  EXPECT_EQ(source.asks, 3);
+  EXPECT_TRUE(watch->Halted());
 }
 
 TEST_F(SignalWatchTicks, HistoryKeepsTheLastMinutesAndIsCapped) {
