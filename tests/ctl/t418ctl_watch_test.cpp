@@ -1,6 +1,7 @@
 // t418ctl watch against the simulator with a moving signal (--csq-walk): one
 // sample per line or CSV row, the dBm and quality of each, 99 as no value,
-// the end after --count or on Ctrl+C, a silent terminal said once.
+// the end after --count or on Ctrl+C, and the end after two unanswered
+// queries (a terminal that does not answer, or is in data mode).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include "child_process.h"
 #include "ctl/ctl_program.h"
 #include "sim_process.h"
+#include "temp_folder.h"
 
 namespace t418 {
 namespace {
@@ -132,19 +134,47 @@ TEST(T418ctlWatch, CtrlCEndsTheWatchWithTheRangeSeenAndFreesThePort) {
   EXPECT_EQ(Ctl({"send", sim.Port(), "AT+CSQ"}).exitCode, 0) << "the port was let go";
 }
 
-TEST(T418ctlWatch, ASilentTerminalIsSaidOnceAndTheWatchGoesOn) {
-  SimProcess sim({"--name", SimProcess::UniqueName("ctlwatchsilent"), "--silent", "CSQ"});
-  ChildProcess watch({T418_CTL_PATH, "watch", sim.Port(), "--interval", "1"});
-  ASSERT_TRUE(watch.WaitForError("no signal strength from " + sim.Port(), 20s));
-  watch.Signal(SIGINT);
-  const ChildResult result = watch.Wait();
-  EXPECT_EQ(result.exitCode, 130);
-  EXPECT_EQ(result.out, "");
-  std::size_t said = 0;
-  for (std::size_t at = result.err.find("no signal strength"); at != std::string::npos;
-       at = result.err.find("no signal strength", at + 1))
-    ++said;
-  EXPECT_EQ(said, 1u) << result.err;
+TEST(T418ctlWatch, ATerminalThatDoesNotAnswerStopsTheWatchAfterTwoQueries) {
+  // A terminal that never answers AT+CSQ, and one in data mode, where every
+  // query would go on to the far end: two queries, then exit 4 with the reason.
+  const struct {
+    const char* what;
+    std::vector<std::string> simOptions;
+    int queriesLogged;  // the simulator logs command lines, not data-mode bytes
+  } cases[] = {
+      {"silent", {"--silent", "CSQ"}, 2},
+      {"data mode", {"--start-in-data-mode"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder folder;
+    const std::string simLog = (folder.path() / "sim.log").string();
+    const std::string ctlLog = (folder.path() / "ctl.log").string();
+    std::vector<std::string> simOptions{"--name", SimProcess::UniqueName("ctlwatchsilent"), "--log", simLog};
+    simOptions.insert(simOptions.end(), c.simOptions.begin(), c.simOptions.end());
+    SimProcess sim(simOptions);
+    const ChildResult result =
+        testing::CtlWithin({"watch", sim.Port(), "--interval", "1", "--log", ctlLog}, std::chrono::seconds(40));
+    EXPECT_EQ(result.exitCode, 4) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(sim.Port() +
+                              ": The terminal does not answer AT+CSQ (data mode?); the signal watch has stopped"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("then watch again"), std::string::npos) << result.err;
+    // Two queries went out, no third.
+    int queries = 0;
+    for (const auto& line : testing::ReadLines(simLog)) queries += line == "AT+CSQ";
+    EXPECT_EQ(queries, c.queriesLogged);
+    int sent = 0;
+    bool haltLogged = false;
+    for (const auto& line : testing::ReadLines(ctlLog)) {
+      sent += line.find("AT+CSQ") != std::string::npos && line.find("does not answer") == std::string::npos;
+      haltLogged = haltLogged || line.find("the signal watch has stopped") != std::string::npos;
+    }
+    EXPECT_EQ(sent, 2) << "the traffic log shows each query once";
+    EXPECT_TRUE(haltLogged) << "the traffic log says why the watch stopped";
+  }
 }
 #endif
 

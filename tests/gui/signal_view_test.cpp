@@ -1,7 +1,8 @@
 // The signal strength view in the real window against t418-sim walking its
 // signal: the menu item opens it, the chart fills, the labels follow the
 // samples in both languages, the interval spin box is 1–60 s, and it stays
-// off the port while a full read runs.
+// off the port while a full read runs; on a terminal in data mode it stops
+// after two unanswered queries and resumes when the user asks.
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -109,6 +110,69 @@ class SignalViewTest : public QObject {
     rig.Core().ClosePort();
     view->Refresh();
     QVERIFY(view->lblStatus->text().startsWith("Paused: the port is closed"));
+  }
+
+  // A terminal in data mode passes every query on to its server: after two
+  // unanswered queries the view stops asking, says so, and asks again only
+  // when the user resumes, changes the interval or opens the view again.
+  void stopsOnATerminalInDataModeAndResumes() {
+    testing::SimProcess sim({"--name", testing::SimProcess::UniqueName("guisigdata"), "--start-in-data-mode"});
+    QTemporaryDir folder;
+    testing::WindowRig rig(folder.path());
+    TFrm_Main& window = rig.Window();
+    QVERIFY(rig.OpenOn(sim.Port()));
+    window.mniSignal->trigger();
+    auto* view = window.findChild<SignalView*>();
+    QVERIFY(view != nullptr);
+    view->spnInterval->setValue(1);
+    QVERIFY(!view->btnResume->isVisible());
+
+    // Two queries and their reply waits (5 s each), then the stop.
+    QTRY_VERIFY_WITH_TIMEOUT(view->Watch().Halted(), 20000);
+    QCOMPARE(view->Watch().Asks(), 2);
+    QVERIFY(view->lblStatus->text().startsWith("已停止"));
+    QVERIFY(view->btnResume->isVisible());
+    QCOMPARE(view->btnResume->text(), QString("继续"));
+    QCOMPARE(rig.LogText().count("信号强度查询已停止"), 1);
+    QTest::qWait(2500);
+    QCOMPARE(view->Watch().Asks(), 2);
+    // In the other language, too.
+    window.SwitchLanguage(false);
+    view->Refresh();
+    QVERIFY(view->lblStatus->text().startsWith("Stopped: the terminal does not answer AT+CSQ"));
+    QCOMPARE(view->btnResume->text(), QString("Resume"));
+
+    // A new interval is a restart: one query at once.
+    view->spnInterval->setValue(2);
+    QVERIFY(!view->Watch().Halted());
+    QVERIFY(!view->btnResume->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(view->Watch().Asks(), 3, 2000);
+    // Closed, it asks nothing; the terminal is brought into command mode.
+    view->close();
+    // (once that query's reply wait is over: the terminal's "a" would answer it)
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Core().Engine().AwaitedSingleReplies(), 0, 8000);
+    QVERIFY(rig.Core().StartAction(SessionAction::EnterCommandMode));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Core().RunInProgress(), 15000);
+    QCOMPARE(view->Watch().Asks(), 3);
+    // Opened again, it asks again and the signal comes.
+    window.mniSignal->trigger();
+    QTRY_VERIFY2_WITH_TIMEOUT(!view->Watch().History().Samples().empty(), qPrintable(rig.LogText()), 10000);
+    view->Refresh();
+    QCOMPARE(view->lblStatus->text(), QString("Watching"));
+
+    // Back in data mode: it stops again, and Resume asks again.
+    QVERIFY(rig.Core().StartAction(SessionAction::EnterDataMode));
+    QTRY_VERIFY_WITH_TIMEOUT(view->Watch().Halted(), 30000);
+    const int asksAtStop = view->Watch().Asks();
+    QVERIFY(rig.Core().StartAction(SessionAction::EnterCommandMode));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Core().RunInProgress(), 15000);
+    const std::size_t samplesBefore = view->Watch().History().Samples().size();
+    view->btnResume->click();
+    QVERIFY(!view->Watch().Halted());
+    QTRY_VERIFY_WITH_TIMEOUT(view->Watch().History().Samples().size() > samplesBefore, 10000);
+    QVERIFY(view->Watch().Asks() > asksAtStop);
+    QVERIFY(!view->btnResume->isVisible());
+    QCOMPARE(view->lblStatus->text(), QString("Watching"));
   }
 };
 
