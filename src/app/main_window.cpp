@@ -26,6 +26,7 @@
 #include "app/qt_text.h"
 #include "app/send_area.h"
 #include "app/transactions_view.h"
+#include "app/signal_view.h"
 #include "app/window_input.h"
 #include "params/encodings.h"
 
@@ -150,6 +151,9 @@ void TFrm_Main::BuildMenu() {
   mniFastReplies->setObjectName("mniFastReplies");
   mniFastReplies->setCheckable(true);
   connect(mniFastReplies, &QAction::toggled, this, [this](bool on) { session_.SetReplyFraming(on); });
+  mniSignal = mni_File->addAction(QString());
+  mniSignal->setObjectName("mniSignal");
+  connect(mniSignal, &QAction::triggered, this, [this] { SignalView::ShowFor(session_, this); });
   mni_File->addSeparator();
   mni_Exit = mni_File->addAction(QString());
   mni_Exit->setObjectName("mni_Exit");
@@ -286,7 +290,7 @@ void TFrm_Main::ApplyMainTexts() {
   QCoreApplication::setApplicationName(Text("lang_Main_AppTitle"));
 
   mni_File->setTitle(Text("lang_Menu_File"));
-  for (QAction* item : {mniLoadRecent, mniLoadDefault, mniOpenCfg, mniSaveCfg, mniFastReplies})
+  for (QAction* item : {mniLoadRecent, mniLoadDefault, mniOpenCfg, mniSaveCfg, mniFastReplies, mniSignal})
     item->setText(Text("lang_" + item->objectName().toStdString()));
   mni_Exit->setText(Text("lang_Menu_Quit"));
   mni_Lang->setTitle(Text("lang_Menu_Lang"));

@@ -81,6 +81,8 @@ class TFrm_Main : public QMainWindow, public SessionListener {
   QAction* mniSaveCfg;
   // Fast replies: a check item that switches Session::SetReplyFraming.
   QAction* mniFastReplies;
+  // Opens the live signal strength view (SignalView).
+  QAction* mniSignal;
   QAction* mni_Exit;
   QMenu* mni_Lang;
   QAction* mni_Cn;

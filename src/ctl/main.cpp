@@ -21,6 +21,7 @@
 #include "ctl/station.h"
 #include "ctl/suggest.h"
 #include "ctl/trace_option.h"
+#include "ctl/watch_command.h"
 #include "platform/port_naming.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -270,6 +271,26 @@ int main(int argc, char** argv) {
   AddLineOptions(*upgrade, upgradeLine);
   AddTraceOption(*upgrade, upgradeLine);
 
+  LineOptions watchLine;
+  std::string watchPort;
+  WatchOptions watchOptions;
+  auto* watch = app.add_subcommand(
+      "watch",
+      "Watch the signal strength (AT+CSQ) while aligning an antenna: one line per sample (local time, RSSI,\n"
+      "dBm, quality, a bar) or, with --csv, CSV rows after a header. Ends after --count samples (exit 0),\n"
+      "on Ctrl+C (exit 130, with the lowest and highest RSSI), when the port goes away (exit 8) or when two\n"
+      "queries in a row get no answer (exit 4: a terminal in data mode would pass each query on to its server)");
+  watch->add_option("PORT", watchPort, kPortHelp)->required();
+  watch->add_option("--interval", watchOptions.intervalS, "Seconds between two queries")
+      ->check(CLI::Range(1, 60))
+      ->capture_default_str();
+  watch->add_option("--count", watchOptions.count, "Stop after this many samples (0: until Ctrl+C)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  watch->add_flag("--csv", watchOptions.csv, "CSV rows (time,rssi,dbm,quality) with a header, for a file");
+  AddLineOptions(*watch, watchLine);
+  AddTraceOption(*watch, watchLine);
+
   StationOptions stationOptions;
   auto* station = app.add_subcommand(
       "station",
@@ -440,6 +461,10 @@ int main(int argc, char** argv) {
       plan.restart = upgradeOptions.restart;
       return RunOnPorts(
           folder, MultiPortRun{MultiCommand::Upgrade, upgradePort, plan, upgradeLine, "", upgradeJson, recorder.get()});
+    }
+    if (*watch) {
+      if (const ExitCode ready = prepare(watchPort, watchLine, {}, {}); ready != kExitOk) return ready;
+      return WatchSignal(folder, watchPort, watchOptions, watchLine);
     }
     return kExitUsage;
   };

@@ -75,6 +75,11 @@ int QueriesAfterSettings(const CtlFiles& files) {
   }
   return n;
 }
+int SignalQueriesReceived(const CtlFiles& files) {
+  int n = 0;
+  for (const auto& line : testing::ReadLines(files.SimLog())) n += line == "AT+CSQ";
+  return n;
+}
 int QueriesReceived(const CtlFiles& files) {
   int n = 0;
   for (const auto& line : testing::ReadLines(files.SimLog())) n += !line.empty() && line.back() == '?';
@@ -148,6 +153,16 @@ const CtlCase kCommands[] = {
      // Back with the settings the file was read from: no difference.
      {"--config", NetSocketsFixture()},
      {}},
+    {"Watch",
+     {"--csq-walk"},
+     [](const std::string& port, const CtlFiles&) {
+       return std::vector<std::string>{"watch", port, "--interval", "1"};
+     },
+     [](const CtlFiles& files) { return SignalQueriesReceived(files) >= 2; },
+     {"--csq-walk"},
+     [](const std::string& port, const CtlFiles&) {
+       return std::vector<std::string>{"watch", port, "--interval", "1", "--count", "2"};
+     }},
     {"Upgrade",
      {"--bootloader"},
      [](const std::string& port, const CtlFiles& files) {

@@ -23,6 +23,7 @@
 #include "t418-sim/sim_identity.h"
 #include "t418-sim/sim_config.h"
 #include "t418-sim/sim_device.h"
+#include "t418-sim/signal_walk.h"
 #include "t418-sim/sim_options.h"
 #include "t418-sim/terminal_model.h"
 
@@ -127,6 +128,7 @@ int Run(const SimOptions& options) {
   behaviour.imei = options.imei.empty() ? named.imei : options.imei;
   behaviour.iccid = options.iccid.empty() ? named.iccid : options.iccid;
   behaviour.sn = options.sn.empty() ? named.sn : options.sn;
+  behaviour.signalValue = SignalAnswers(options);
   TerminalModel terminal(config, behaviour);
   terminal.onLine = [&](std::string_view line) { lineLog.Write(line); };
   // Saved before the reply to the line goes out: whoever has the reply finds the file up to date.

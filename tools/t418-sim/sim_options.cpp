@@ -62,6 +62,9 @@ std::string UsageText() {
          "  --forgetful          answer OK to every setting and keep none of them\n"
          "  --chunk N            send every reply in pieces of N bytes\n"
          "  --chunk-gap MS       the pause between those pieces (default 10)\n"
+         "  --csq-walk           answer AT+CSQ with a random walk of the RSSI (0-31)\n"
+         "  --csq-seed N         the walk's seed (default 1): the same seed, the same walk\n"
+         "  --csq-unknown N      with --csq-walk: every Nth answer is 99 (not known)\n"
          "  --help               this text\n";
 }
 
@@ -148,6 +151,12 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std
       ok = count(options.chunkGapMs, 60000);
     } else if (option == "--bootloader") {
       ok = flag() && (options.bootLoader = true);
+    } else if (option == "--csq-walk") {
+      ok = flag() && (options.csqWalk = true);
+    } else if (option == "--csq-seed") {
+      ok = count(options.csqSeed, 2147483647);
+    } else if (option == "--csq-unknown") {
+      ok = count(options.csqUnknownEvery, 1000000);
     } else if (option == "--help" || option == "-h") {
       ok = flag() && (options.help = true);
     } else if (option == "--silent") {

@@ -31,6 +31,9 @@ struct SimOptions {
   std::string imei;                           // --imei DIGITS: "" made from the name
   std::string iccid;                          // --iccid DIGITS: "" made from the name
   std::string sn;                             // --sn TEXT: "" made from the name
+  bool csqWalk = false;                       // --csq-walk: AT+CSQ answers walk (signal_walk.h)
+  int csqSeed = 1;                            // --csq-seed N: the walk's seed
+  int csqUnknownEvery = 0;                    // --csq-unknown N: every Nth answer 99; 0 never
   bool help = false;                          // --help
 };
 

@@ -209,7 +209,7 @@ std::string TerminalModel::Answer(const std::string& line, bool& restart, bool& 
     case CmdForm::Action:
       if (form != Form::Action) return ErrorReply(ErrorCode::Operation);
       if (word == "H") return HelpText();
-      if (word == "CSQ") return ReportReply("CSQ", "24,99");
+      if (word == "CSQ") return ReportReply("CSQ", behaviour_.signalValue ? behaviour_.signalValue() : "24,99");
       if (word == "Z" || word == "REBOOT") {
         restart = true;
       } else if (word == "ENTM") {

@@ -44,6 +44,8 @@ struct TerminalBehaviour {
   std::string imei;
   std::string iccid;
   std::string sn;
+  // The value AT+CSQ reports, asked anew for each query; empty: "24,99".
+  std::function<std::string()> signalValue;
   int splitPauseMs = 300;  // longer than any gap time-out of the tool
   int restartMs = 500;     // from "OK" to the start-up message
 };

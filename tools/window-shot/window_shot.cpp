@@ -6,6 +6,9 @@
 // with a simulator's long port path in the port list; then the Transactions
 // tab beside the log, filled with a read's worth of command lines (one refused,
 // one recovered, one unanswered, an SMS in Chinese), at the default size.
+// with a simulator's long port path in the port list. The signal strength
+// view is shot in both languages at its default size after eight minutes of
+// samples (with two the terminal did not know).
 //   t418-window-shot [output folder]   (default: the current folder)
 // Maximised follows the screen: "-platform offscreen:configfile=screen.json"
 // gives the offscreen platform a larger one.
@@ -16,11 +19,14 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "app/traffic_log_widget.h"
 #include "app/parameter_view.h"
 #include "app/port_toolbar.h"
+#include "app/signal_view.h"
 #include "app/tool_program.h"
 #include "app/transactions_view.h"
 #include "text/gbk.h"
@@ -108,6 +114,35 @@ bool ShootSizes(t418::TFrm_Main& window, const QDir& out, const QString& stem) {
   return ok;
 }
 
+// The signal view after samples that came as the terminal's reports do, on a clock of its own.
+bool ShootSignalView(t418::ToolProgram& program, const QDir& out) {
+  std::int64_t now = 1'800'000'000'000;
+  t418::SignalView view(program.session, &program.window, [&now] { return now; });
+  view.show();
+  // An antenna turned slowly: a wander towards a best direction and away again.
+  int rssi = 12;
+  std::uint32_t noise = 12345;
+  for (int i = 0; i < 240; ++i) {
+    now += 2000;
+    noise = noise * 1103515245u + 12345u;
+    const int target = i < 100 ? 12 : i < 170 ? 26 : 8;
+    rssi = std::clamp(rssi + (target > rssi) - (target < rssi) + static_cast<int>((noise >> 16) % 3) - 1, 0, 31);
+    const bool unknown = i == 60 || i == 61 || i == 180;
+    program.session.OnReport("CSQ", (unknown ? std::string("99") : std::to_string(rssi)) + ",99");
+  }
+  bool ok = true;
+  for (const bool chinese : {true, false}) {
+    program.window.SwitchLanguage(chinese);
+    view.Refresh();
+    Settle();
+    const QString path = out.filePath(QString("signal_") + (chinese ? "cn" : "en") + "_default.png");
+    const bool saved = view.grab().save(path);
+    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "could not write", qPrintable(path), view.width(), view.height());
+    ok = saved && ok;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,5 +191,6 @@ int main(int argc, char** argv) {
     window.resize(1197, 801);
     ok = Shoot(window, out.filePath(QString("transactions_") + (chinese ? "cn" : "en") + "_default.png")) && ok;
   }
+  ok = ShootSignalView(program, out) && ok;
   return ok ? 0 : 1;
 }
