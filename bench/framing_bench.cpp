@@ -1,9 +1,13 @@
 // A full read (version and 69 queries) of a whole session against t418-sim on
-// a paced line (115200 baud, no latency), with fast replies off and on, no
-// pause before the lines either time, next to the time the bytes exchanged
-// take on the wire (10 bits a byte). Run:
-//   build/bench/bench_framing [runs]        (default 3; the best run counts)
-// The simulator is found beside it in build/tools/t418-sim.
+// a line paced in both directions (115200 baud, no reply latency), with fast
+// replies off and on, no pause before the lines either time, next to the time
+// the bytes exchanged take on the wire (10 bits a byte, both directions); once
+// without an adapter's latency timer and once with it held 16 ms (the
+// simulator's --adapter-latency), where the floor is the wire time plus the
+// hold of each command line and each reply. Run:
+//   build/bench/bench_framing [runs] [adapter latency ms...]
+// (default 3 runs, the best counts; latencies 0 and 16). The simulator is
+// found beside it in build/tools/t418-sim.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,9 +47,11 @@ struct ReadAll {
   std::uint64_t received = 0;  // of which received
 };
 
-ReadAll OneReadAll(bool fast) {
+constexpr int kLines = 70;  // the version and 69 queries: 70 command lines, 70 replies
+
+ReadAll OneReadAll(bool fast, int adapterMs) {
   testing::SimProcess sim({"--name", testing::SimProcess::UniqueName("framing"), "--baud", std::to_string(kBaud),
-                           "--latency", "0"});
+                           "--latency", "0", "--adapter-latency", std::to_string(adapterMs)});
   testing::TempFolder folder;
   PollLoop loop;
   RunEnd listener;
@@ -71,7 +77,7 @@ ReadAll OneReadAll(bool fast) {
   session.Engine().ActionButtonClick(kTagAskAll);
   const bool done = loop.RunUntil([&] { return listener.ended; }, std::chrono::seconds(60));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (done && listener.completed && session.Orders().OrderCount() == 70) {
+  if (done && listener.completed && session.Orders().OrderCount() == kLines) {
     result.seconds = seconds;
     result.bytes = std::uint64_t{session.Log().SentCount()} + session.Log().ReceivedCount();
     result.received = session.Log().ReceivedCount();
@@ -81,10 +87,10 @@ ReadAll OneReadAll(bool fast) {
   return result;
 }
 
-ReadAll Best(bool fast, int runs) {
+ReadAll Best(bool fast, int runs, int adapterMs) {
   ReadAll best;
   for (int i = 0; i < runs; ++i) {
-    const ReadAll r = OneReadAll(fast);
+    const ReadAll r = OneReadAll(fast, adapterMs);
     if (r.seconds < 0) {
       std::fprintf(stderr, "read-all with fast replies %s did not complete\n", fast ? "on" : "off");
       std::exit(1);
@@ -96,24 +102,33 @@ ReadAll Best(bool fast, int runs) {
   return best;
 }
 
+void ReportAt(int runs, int adapterMs) {
+  std::printf("full read at %d baud, pause 0, adapter latency %d ms, best of %d:\n", kBaud, adapterMs, runs);
+  const ReadAll off = Best(false, runs, adapterMs);
+  const ReadAll on = Best(true, runs, adapterMs);
+  const double wire = static_cast<double>(on.bytes) * 10 / kBaud;
+  // Each command line and each reply waits for the adapter's timer once (none is a multiple of 62 bytes).
+  const double floor = wire + 2.0 * kLines * adapterMs / 1000.0;
+  std::printf("  bytes exchanged:   %llu, of which received %llu (off: %llu)\n",
+              static_cast<unsigned long long>(on.bytes), static_cast<unsigned long long>(on.received),
+              static_cast<unsigned long long>(off.bytes));
+  std::printf("  two-way wire time: %7.3f s  (bytes x 10 / baud)\n", wire);
+  if (adapterMs > 0)
+    std::printf("  floor:             %7.3f s  (wire + %d lines x 2 x %d ms held)\n", floor, kLines, adapterMs);
+  std::printf("  fast replies off:  %7.3f s  = %5.2f x wire", off.seconds, off.seconds / wire);
+  if (adapterMs > 0) std::printf(" = %5.2f x floor", off.seconds / floor);
+  std::printf("\n  fast replies on:   %7.3f s  = %5.2f x wire", on.seconds, on.seconds / wire);
+  if (adapterMs > 0) std::printf(" = %5.2f x floor", on.seconds / floor);
+  std::printf("\n  off / on:          %7.2f\n", off.seconds / on.seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
-  std::printf("full read at %d baud, pause 0, best of %d:\n", kBaud, runs);
-  const ReadAll off = Best(false, runs);
-  const ReadAll on = Best(true, runs);
-  const double wire = static_cast<double>(on.bytes) * 10 / kBaud;
-  std::printf("bytes exchanged:     %llu (off: %llu)\n", static_cast<unsigned long long>(on.bytes),
-              static_cast<unsigned long long>(off.bytes));
-  std::printf("wire time:           %7.3f s  (bytes x 10 / baud)\n", wire);
-  // A pseudo-terminal paces nothing the tool writes: only the simulator's own
-  // output takes its wire time here, so a run can beat the two-way figure.
-  const double replies = static_cast<double>(on.received) * 10 / kBaud;
-  std::printf("  of which replies:  %7.3f s  (%llu bytes; the simulator paces only these)\n", replies,
-              static_cast<unsigned long long>(on.received));
-  std::printf("fast replies off:    %7.3f s  = %5.2f x wire\n", off.seconds, off.seconds / wire);
-  std::printf("fast replies on:     %7.3f s  = %5.2f x wire\n", on.seconds, on.seconds / wire);
-  std::printf("off / on:            %7.2f\n", off.seconds / on.seconds);
+  std::vector<int> latencies;
+  for (int i = 2; i < argc; ++i) latencies.push_back(std::max(0, std::atoi(argv[i])));
+  if (latencies.empty()) latencies = {0, 16};
+  for (const int adapterMs : latencies) ReportAt(runs, adapterMs);
   return 0;
 }
