@@ -235,7 +235,6 @@ FirmwareUpgrade::Packet FirmwareUpgrade::BuildAt(std::size_t start, std::uint8_t
 
 void FirmwareUpgrade::SendNext() {
   if (position_ < data_.size()) {
-    if (view_) view_->ShowProgress(blockTotal_, blocksSent_);
     // The packet built while the last one was on its way, or the last one again after a NAK.
     if (next_.Is(position_, blockNo_)) {
       std::swap(sent_, next_);
@@ -246,6 +245,7 @@ void FirmwareUpgrade::SendNext() {
     position_ += std::min(xmodem::kDataSize, data_.size() - position_);
     Send(sent_.bytes);
     state_ = kWaitingForReply;
+    if (view_) view_->ShowProgress(blockTotal_, blocksSent_);  // after the write: a redraw does not delay it
     // The next one is ready before its ACK comes.
     const auto nextBlock = static_cast<std::uint8_t>(blockNo_ == 255 ? 0 : blockNo_ + 1);
     if (position_ < data_.size() && !next_.Is(position_, nextBlock)) next_ = BuildAt(position_, nextBlock);
