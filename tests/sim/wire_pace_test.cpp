@@ -95,6 +95,28 @@ TEST(WireDelayTest, NothingComesOutEarlyAndTheOrderHolds) {
   EXPECT_FALSE(wire.NextRelease().has_value());
 }
 
+TEST(WireDelayTest, PacedBytesComeOutInBatchesAndTheLastOneWhenItIsDue) {
+  // 133 bytes (an XModem packet) at 115200 baud: 87 us a byte.
+  WireDelay wire(115200, 0);
+  wire.Put(std::string(133, 'p'), 0);
+  std::vector<std::pair<Micros, std::size_t>> batches;
+  std::size_t taken = 0;
+  while (const auto next = wire.NextRelease()) {
+    const std::string out = wire.Take(*next);
+    ASSERT_FALSE(out.empty());
+    // None before its stop bit: the batch ends with the byte due at the wake.
+    EXPECT_GE(*next, Micros(taken + out.size()) * 87);
+    taken += out.size();
+    batches.emplace_back(*next, out.size());
+  }
+  EXPECT_EQ(taken, 133u);
+  // About a millisecond of bytes at a time, not one wake a byte.
+  EXPECT_LE(batches.size(), 14u);
+  EXPECT_GE(batches.size(), 10u);
+  // The end of the packet reaches the terminal exactly when the line has carried it.
+  EXPECT_EQ(batches.back().first, 133 * 87);
+}
+
 TEST(LineWriterTest, PacedOutputGoesOutInBatchesOfAboutAMillisecond) {
   Micros now = 0;
   std::vector<std::pair<Micros, std::string>> writes;

@@ -41,7 +41,13 @@ std::string WireDelay::Take(Micros now) {
 
 std::optional<Micros> WireDelay::NextRelease() const {
   if (bytes_.empty()) return std::nullopt;
-  return bytes_.front().due;
+  // The last byte through within a batch's time of the first one: the batch
+  // goes when it is whole, and the last byte on the way goes when it is due.
+  const Micros batchEnd = bytes_.front().due + kBatchMicros;
+  Micros release = bytes_.front().due;
+  const std::size_t look = std::min<std::size_t>(bytes_.size(), kMaxLook);
+  for (std::size_t i = 1; i < look && bytes_[i].due <= batchEnd; ++i) release = bytes_[i].due;
+  return release;
 }
 
 }  // namespace t418::sim

@@ -21,6 +21,7 @@ using Micros = std::int64_t;
 class WireDelay {
  public:
   static constexpr std::size_t kAdapterPayload = 62;
+  static constexpr Micros kBatchMicros = 1000;
 
   // baud 0: no line time; holdMs 0: no adapter hold.
   WireDelay(int baud, int holdMs);
@@ -32,7 +33,9 @@ class WireDelay {
   void Put(std::string_view bytes, Micros at);
   // Removes and returns the bytes that are through by now, in order.
   std::string Take(Micros now);
-  // When the next byte is through; nullopt when none is on the way.
+  // When the next batch is through: the bytes due within about a millisecond
+  // of the first one on the way, as a UART's buffer hands them over (a whole
+  // adapter buffer at once); nullopt when none is on the way.
   std::optional<Micros> NextRelease() const;
   std::size_t OnTheWay() const { return bytes_.size(); }
 
@@ -41,6 +44,8 @@ class WireDelay {
     Micros due;
     char byte;
   };
+
+  static constexpr std::size_t kMaxLook = 256;  // bytes looked at for the end of a batch
 
   Micros byteTime_;
   Micros hold_;
