@@ -45,7 +45,19 @@ struct ReadAll {
   double seconds = -1;
   std::uint64_t bytes = 0;     // sent and received during the read
   std::uint64_t received = 0;  // of which received
+  std::vector<std::size_t> chunks;  // the size of each piece received
 };
+
+// The time a message of n bytes takes from its first byte on the line to the
+// far end's hands, through an adapter holding holdMs: the full 62-byte
+// buffers go as the line fills them, the last short one waits for the timer
+// from its first byte on.
+double MessageSeconds(std::size_t n, int holdMs) {
+  const double byte = 10.0 / kBaud;
+  const std::size_t tail = n % 62;
+  if (holdMs == 0 || tail == 0) return static_cast<double>(n) * byte;
+  return static_cast<double>(n - tail + 1) * byte + holdMs / 1000.0;
+}
 
 constexpr int kLines = 70;  // the version and 69 queries: 70 command lines, 70 replies
 
@@ -67,11 +79,12 @@ ReadAll OneReadAll(bool fast, int adapterMs) {
   session.SetReplyFraming(fast);
   session.portSettings.port = sim.Port();
   session.portSettings.baud = std::to_string(kBaud);
-  ReadAll result;
-  if (!session.OpenPort()) return result;
+  if (!session.OpenPort()) return {};
   // Let the line settle (the simulator sees the opening) before the clock starts.
   loop.RunUntil([] { return false; }, std::chrono::milliseconds(200));
   session.Log().ResetCounters();
+  ReadAll result;
+  session.OnChunk = [&](const std::string& chunk) { result.chunks.push_back(chunk.size()); };
 
   const auto start = std::chrono::steady_clock::now();
   session.Engine().ActionButtonClick(kTagAskAll);
@@ -82,8 +95,10 @@ ReadAll OneReadAll(bool fast, int adapterMs) {
     result.bytes = std::uint64_t{session.Log().SentCount()} + session.Log().ReceivedCount();
     result.received = session.Log().ReceivedCount();
   }
+  session.OnChunk = nullptr;
   session.Close();
   session.SetListener(nullptr);
+  if (result.seconds < 0) return {};
   return result;
 }
 
@@ -107,14 +122,19 @@ void ReportAt(int runs, int adapterMs) {
   const ReadAll off = Best(false, runs, adapterMs);
   const ReadAll on = Best(true, runs, adapterMs);
   const double wire = static_cast<double>(on.bytes) * 10 / kBaud;
-  // Each command line and each reply waits for the adapter's timer once (none is a multiple of 62 bytes).
-  const double floor = wire + 2.0 * kLines * adapterMs / 1000.0;
+  // Every command line is shorter than a USB packet; each reply is one piece with fast replies on.
+  double floor = 0;
+  for (const std::size_t n : on.chunks) floor += MessageSeconds(n, adapterMs);
+  const std::uint64_t sent = on.bytes - on.received;
+  floor += static_cast<double>(sent) * 10 / kBaud;
+  if (adapterMs > 0) floor += kLines * (adapterMs / 1000.0 - static_cast<double>(sent / kLines - 1) * 10 / kBaud);
   std::printf("  bytes exchanged:   %llu, of which received %llu (off: %llu)\n",
               static_cast<unsigned long long>(on.bytes), static_cast<unsigned long long>(on.received),
               static_cast<unsigned long long>(off.bytes));
   std::printf("  two-way wire time: %7.3f s  (bytes x 10 / baud)\n", wire);
   if (adapterMs > 0)
-    std::printf("  floor:             %7.3f s  (wire + %d lines x 2 x %d ms held)\n", floor, kLines, adapterMs);
+    std::printf("  floor:             %7.3f s  (each line and reply through the line and the adapter's %d ms hold)\n",
+                floor, adapterMs);
   std::printf("  fast replies off:  %7.3f s  = %5.2f x wire", off.seconds, off.seconds / wire);
   if (adapterMs > 0) std::printf(" = %5.2f x floor", off.seconds / floor);
   std::printf("\n  fast replies on:   %7.3f s  = %5.2f x wire", on.seconds, on.seconds / wire);

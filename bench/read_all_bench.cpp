@@ -1,9 +1,10 @@
 // Times a full read-all of the session engine on a real serial component
 // against t418-sim on a line paced in both directions at 115200 baud, at the
 // default pause of 150 ms, next to its floor: 70 lines x the pause, plus the
-// two-way wire time of the bytes exchanged (10 bits a byte), plus, with a USB
-// adapter's latency timer (the simulator's --adapter-latency), its hold of
-// each command line and each reply. Run:
+// two-way wire time of the bytes exchanged (10 bits a byte), plus the quiet
+// gap after each reply (fast replies are off here), plus, with a USB adapter's
+// latency timer (the simulator's --adapter-latency), its hold of each command
+// line and each reply (an upper estimate: 2 x the hold a line). Run:
 //   build/bench/bench_read_all [runs] [delayTime] [adapter latency ms]
 // (defaults 3, 150, 0; the simulator is found beside it in build/tools/t418-sim).
 #include <algorithm>
@@ -66,6 +67,7 @@ Run OneReadAll(const std::string& port, int delayTime) {
   engine.delayTime = delayTime;
   timer.SetOnFire([&] { engine.ReplyTimeout(); });
   serial.OnChunk = [&](const std::string& chunk) { engine.HandleReceived(chunk); };
+  serial.OnBytesSent = [&](std::size_t count) { log.AddSentBytes(count); };
   if (!serial.OpenSerialPort({port, std::to_string(kBaud), 0, 1, 0})) return {};
   log.ResetCounters();
 
@@ -105,10 +107,14 @@ int main(int argc, char** argv) {
   const double pauses = kLines * delayTime / 1000.0;
   const double wire = static_cast<double>(best.bytes) * 10 / kBaud;
   const double held = 2.0 * kLines * adapterMs / 1000.0;
-  const double floor = pauses + wire + held;
+  // Without fast replies a reply is taken once the line has been quiet for 60 ms (at 115200 baud).
+  const double quiet = kLines * 0.060;
+  const double floor = pauses + wire + held + quiet;
   std::printf("read-all at delayTime %d ms, %d baud, adapter latency %d ms: best %.3f s, mean %.3f s\n", delayTime,
               kBaud, adapterMs, best.seconds, sum / results.size());
-  std::printf("floor %.3f s = pauses %d x %d ms (%.3f s) + two-way wire %.3f s + adapter hold %.3f s; best = %.3f x floor\n",
-              floor, kLines, delayTime, pauses, wire, held, best.seconds / floor);
+  std::printf("floor %.3f s = pauses %d x %d ms (%.3f s) + two-way wire %.3f s + quiet gaps %d x 60 ms (%.3f s)"
+              " + adapter hold %.3f s (2 x %d ms a line); best = %.3f x floor, %.3f x the wire time\n",
+              floor, kLines, delayTime, pauses, wire, kLines, quiet, held, adapterMs, best.seconds / floor,
+              best.seconds / wire);
   return 0;
 }
