@@ -205,14 +205,18 @@ int Run(const SimOptions& options) {
     }
   };
 
+  // What the tool sent and the line has carried by now reaches the terminal in one piece.
+  auto deliverInput = [&](Micros now) {
+    if (const std::string arrived = inbound.Take(now); !arrived.empty())
+      queue(device.Receive(arrived, now / 1000), now);
+  };
+
   bool running = true;
   int exitCode = 0;
   while (running) {
     Micros now = NowMicros();
     pumpOut(now);
-    // What the tool sent and the line has carried by now reaches the terminal in one piece.
-    if (const std::string arrived = inbound.Take(now); !arrived.empty())
-      queue(device.Receive(arrived, now / 1000), now);
+    deliverInput(now);
     queue(device.Tick(now / 1000), now);
     pumpOut(now);
 
@@ -270,8 +274,7 @@ int Run(const SimOptions& options) {
         if (const auto tool = mismatch()) data = ReceiveAcross(data, *tool, ownFrame);
         if (!data.empty()) {
           inbound.Put(data, now);
-          if (const std::string arrived = inbound.Take(now); !arrived.empty())
-            queue(device.Receive(arrived, nowMs), now);
+          deliverInput(now);
         }
       }
       if (input.failed) {
