@@ -33,11 +33,12 @@ trap cleanup EXIT
 now() { date +%s.%N; }
 
 # One t418ctl read against a fresh simulator whose adapter holds $1 ms; sets elapsed (seconds).
+# Always the same name: a simulator's identity is made from it, and the reads are compared.
 ctl_read() {
   local adapter=$1
   shift
   mkdir -p "$work/run"
-  coproc SIM { XDG_RUNTIME_DIR=$work/run exec "$sim" --name framing$RANDOM --baud 115200 --latency 0 --adapter-latency "$adapter" 2>>"$work/sim.err"; }
+  coproc SIM { XDG_RUNTIME_DIR=$work/run exec "$sim" --name framing --baud 115200 --latency 0 --adapter-latency "$adapter" 2>>"$work/sim.err"; }
   sim_pid=$SIM_PID
   local port t0 t1
   read -r port <&"${SIM[0]}"
