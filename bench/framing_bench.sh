@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Fast replies: a full read against t418-sim at 115200 baud with the option off
-# and on (pause 0 both times), next to the wire time of the bytes exchanged;
-# first through the session (bench_framing, exact byte counts), then as a user
-# runs it: `t418ctl read --delay 0` against `t418ctl read --fast`.
+# Fast replies: a full read against t418-sim at 115200 baud (the line paced in
+# both directions) with the option off and on (pause 0 both times), next to the
+# two-way wire time of the bytes exchanged, without and with a USB adapter's
+# 16 ms latency timer (--adapter-latency); first through the session
+# (bench_framing, exact byte counts), then as a user runs it:
+# `t418ctl read --delay 0` against `t418ctl read --fast`.
 #
 #   bench/framing_bench.sh [BUILD_FOLDER] [RUNS]     (defaults: build, 3)
 #
@@ -30,10 +32,13 @@ trap cleanup EXIT
 
 now() { date +%s.%N; }
 
-# One t418ctl read against a fresh simulator; sets elapsed (seconds).
+# One t418ctl read against a fresh simulator whose adapter holds $1 ms; sets elapsed (seconds).
+# Always the same name: a simulator's identity is made from it, and the reads are compared.
 ctl_read() {
+  local adapter=$1
+  shift
   mkdir -p "$work/run"
-  coproc SIM { XDG_RUNTIME_DIR=$work/run exec "$sim" --name framing$RANDOM --baud 115200 --latency 0 2>>"$work/sim.err"; }
+  coproc SIM { XDG_RUNTIME_DIR=$work/run exec "$sim" --name framing --baud 115200 --latency 0 --adapter-latency "$adapter" 2>>"$work/sim.err"; }
   sim_pid=$SIM_PID
   local port t0 t1
   read -r port <&"${SIM[0]}"
@@ -55,12 +60,15 @@ best_of_runs() {
   done
 }
 
-best_of_runs --delay 0
-slow=$best
-cp "$work/values.txt" "$work/values-slow.txt"
-best_of_runs --fast
-fast=$best
-cmp -s "$work/values-slow.txt" "$work/values.txt" || { echo "t418ctl read --fast printed other values" >&2; exit 1; }
-printf 't418ctl read --delay 0: %7.3f s  (process start and port opening included)\n' "$slow"
-printf 't418ctl read --fast:    %7.3f s\n' "$fast"
-printf 'off / on:               %7.2f\n' "$(echo "$slow / $fast" | bc -l)"
+for adapter in 0 16; do
+  best_of_runs "$adapter" --delay 0
+  slow=$best
+  cp "$work/values.txt" "$work/values-slow.txt"
+  best_of_runs "$adapter" --fast
+  fast=$best
+  cmp -s "$work/values-slow.txt" "$work/values.txt" || { echo "t418ctl read --fast printed other values" >&2; exit 1; }
+  printf 'adapter latency %d ms:\n' "$adapter"
+  printf '  t418ctl read --delay 0: %7.3f s  (process start and port opening included)\n' "$slow"
+  printf '  t418ctl read --fast:    %7.3f s\n' "$fast"
+  printf '  off / on:               %7.2f\n' "$(echo "$slow / $fast" | bc -l)"
+done

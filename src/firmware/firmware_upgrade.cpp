@@ -200,6 +200,8 @@ void FirmwareUpgrade::StartOrRestart() {
     return;
   }
   data_ = std::move(*bytes);
+  sent_ = {};
+  next_ = {};
   upgradeStart_ = clock_.NowMs();
   blockTotal_ = static_cast<int>(data_.size() / xmodem::kDataSize + 1);
   position_ = 0;
@@ -227,28 +229,39 @@ void FirmwareUpgrade::tmrXModemTxTimer() {
   if (state_ == kSendNext) SendNext();
 }
 
+FirmwareUpgrade::Packet FirmwareUpgrade::BuildAt(std::size_t start, std::uint8_t blockNo) const {
+  return {start, blockNo, xmodem::BuildPacket(blockNo, std::string_view(data_).substr(start, xmodem::kDataSize))};
+}
+
 void FirmwareUpgrade::SendNext() {
   if (position_ < data_.size()) {
-    if (view_) view_->ShowProgress(blockTotal_, blocksSent_);
-    const std::size_t count = std::min(xmodem::kDataSize, data_.size() - position_);
-    const std::string packet = xmodem::BuildPacket(blockNo_, std::string_view(data_).substr(position_, count));
+    // The packet built while the last one was on its way, or the last one again after a NAK.
+    if (next_.Is(position_, blockNo_)) {
+      std::swap(sent_, next_);
+    } else if (!sent_.Is(position_, blockNo_)) {
+      sent_ = BuildAt(position_, blockNo_);
+    }
     packetStart_ = position_;
-    position_ += count;
-    Send(packet, BytesToHex(packet));
+    position_ += std::min(xmodem::kDataSize, data_.size() - position_);
+    Send(sent_.bytes);
     state_ = kWaitingForReply;
+    if (view_) view_->ShowProgress(blockTotal_, blocksSent_);  // after the write: a redraw does not delay it
+    // The next one is ready before its ACK comes.
+    const auto nextBlock = static_cast<std::uint8_t>(blockNo_ == 255 ? 0 : blockNo_ + 1);
+    if (position_ < data_.size() && !next_.Is(position_, nextBlock)) next_ = BuildAt(position_, nextBlock);
   } else {
-    Send(std::string(1, xmodem::kEot), "04");
+    Send(std::string(1, xmodem::kEot));
     state_ = kWaitingForFinalReply;
     finalReplyStart_.clear();
   }
   lastHeardMs_ = clock_.NowMs();
 }
 
-void FirmwareUpgrade::Send(const std::string& bytes, std::string_view hexForLog) {
+void FirmwareUpgrade::Send(const std::string& bytes) {
   line_.SendData(bytes);
   if (showDataStream) {
     log_.LogSent(kSentLabel);
-    log_.LogSent(hexForLog);
+    log_.LogSent(BytesToHex(bytes));
   }
 }
 
@@ -273,6 +286,8 @@ void FirmwareUpgrade::Finish(const std::string& finalReply) {
   }
   CloseFirmwareFile();
   data_.clear();
+  sent_ = {};
+  next_ = {};
 }
 
 std::string FirmwareUpgrade::CurrentPacketText() const {

@@ -10,7 +10,10 @@
 //
 // A packet goes out on the tick after a "C" or a NAK, and at once, in the
 // same call, after the ACK of the previous packet: the tick only bounds the
-// gap, it does not pace a transfer that runs at the line's speed.
+// gap, it does not pace a transfer that runs at the line's speed. The packet
+// after the one on the wire is built while that one travels, so an ACK is
+// answered with one write of bytes that are ready; the hex text of a packet
+// is made only while the data stream is shown.
 //
 // Nothing is sent that the user did not arm: a file is armed only when its
 // size can be a firmware image (firmware_size_rule.h), the boot loader's menu
@@ -125,7 +128,8 @@ class FirmwareUpgrade : public UpgradeHandler {
   void StartOrRestart();
   // The tick's work in state 2: the next packet, or EOT once the file is sent.
   void SendNext();
-  void Send(const std::string& bytes, std::string_view hexForLog);
+  // Sends in one write; the hex text for the log is made only while it is shown.
+  void Send(const std::string& bytes);
   void Finish(const std::string& finalReply);
   void GiveUp(std::string_view reason);
   // Disarming or arming another file while a transfer runs: given up, and
@@ -133,6 +137,15 @@ class FirmwareUpgrade : public UpgradeHandler {
   void CancelTransfer();
   // Which packet waits for its reply (or goes next), for a warning.
   std::string CurrentPacketText() const;
+
+  // A packet on the wire form, and where in the file its data begins.
+  struct Packet {
+    std::size_t start = std::string::npos;
+    std::uint8_t blockNo = 0;
+    std::string bytes;
+    bool Is(std::size_t at, std::uint8_t block) const { return start == at && blockNo == block && !bytes.empty(); }
+  };
+  Packet BuildAt(std::size_t start, std::uint8_t blockNo) const;
 
   ByteSink& line_;
   TrafficLog& log_;
@@ -155,6 +168,8 @@ class FirmwareUpgrade : public UpgradeHandler {
   std::string finalReplyStart_;  // the first bytes of the final reply, while the rest is on its way
   std::size_t position_ = 0;
   std::size_t packetStart_ = 0;  // where the data of the last packet sent begins
+  Packet sent_;                  // the last packet sent, for a NAK
+  Packet next_;                  // the packet after it, built while the last one is on its way
   int refusals_ = 0;             // NAKs in a row of the packet (or EOT) outstanding
   int restarts_ = 0;             // "C" during this transfer after its start
   bool bootMenuNoticed_ = false;  // the unanswered boot menu was reported

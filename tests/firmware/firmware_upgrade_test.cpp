@@ -236,6 +236,27 @@ TEST(Transfer, CInTheMiddleStartsOverFromTheFirstPacket) {
   ExpectPacket(again[0], 1, firmware.substr(0, 128));
 }
 
+TEST(Transfer, AStartOverAfterTheFileChangedSendsOnlyTheNewBytes) {
+  // The packet after the one on the wire is made ahead of its ACK; a start
+  // over must not send that one, made from the bytes read before.
+  UpgradeRig rig;
+  rig.Ready(Pattern(1000));
+  rig.Reply("C");
+  rig.Tick();
+  rig.Reply(kAck);  // packet 2 on the wire, packet 3 made from the old bytes
+  rig.TakeWritten();
+  std::string rebuilt = Pattern(1000);
+  for (char& c : rebuilt) c = static_cast<char>(~c);
+  rig.files.At(kFirmwarePath).bytes = rebuilt;
+  rig.Reply("C");
+  rig.Tick();
+  for (int i = 0; i < 3; ++i) rig.Reply(kAck);
+  const auto packets = Packets(rig.TakeWritten());
+  ASSERT_EQ(packets.size(), 4u);
+  for (std::size_t i = 0; i < packets.size(); ++i)
+    ExpectPacket(packets[i], static_cast<std::uint8_t>(i + 1), rebuilt.substr(i * 128, 128));
+}
+
 TEST(Transfer, TheConfirmationStartsNothingWhileNoFileIsArmed) {
   UpgradeRig rig;
   rig.upgrade.StartTransfer();

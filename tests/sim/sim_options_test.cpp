@@ -28,7 +28,8 @@ TEST(SimOptionsTest, TakesEveryOptionInBothSpellings) {
                                      "V1.2.3",       "--any-line",
                                      "--forgetful",  "--boot-answer-c",
                                      "--chunk",      "7",
-                                     "--chunk-gap=40"},
+                                     "--chunk-gap=40", "--unpaced-input",
+                                     "--adapter-latency=16"},
                                     error, warnings);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->name, "ttyA");
@@ -51,6 +52,8 @@ TEST(SimOptionsTest, TakesEveryOptionInBothSpellings) {
   EXPECT_TRUE(options->bootAnswerC);
   EXPECT_EQ(options->chunk, 7);
   EXPECT_EQ(options->chunkGapMs, 40);
+  EXPECT_TRUE(options->unpacedInput);
+  EXPECT_EQ(options->adapterLatencyMs, 16);
   EXPECT_TRUE(warnings.empty());
 
   const auto defaults = ParseOptions({}, error, warnings);
@@ -62,6 +65,8 @@ TEST(SimOptionsTest, TakesEveryOptionInBothSpellings) {
   EXPECT_FALSE(defaults->forgetful);
   EXPECT_FALSE(defaults->bootAnswerC);
   EXPECT_EQ(defaults->chunk, 0);
+  EXPECT_FALSE(defaults->unpacedInput);
+  EXPECT_EQ(defaults->adapterLatencyMs, 0);
 }
 
 TEST(SimOptionsTest, MistakesAreNamedAndUnknownWordsWarned) {
@@ -71,6 +76,8 @@ TEST(SimOptionsTest, MistakesAreNamedAndUnknownWordsWarned) {
       {{"--baud", "fast"}, "--baud needs a whole number from 0 to 4000000, not \"fast\""},
       {{"--name", "a/b"}, "--name needs a plain file name, not \"a/b\""},
       {{"--bootloader=yes"}, "--bootloader takes no value"},
+      {{"--adapter-latency", "2000"}, "--adapter-latency needs a whole number from 0 to 1000, not \"2000\""},
+      {{"--unpaced-input=1"}, "--unpaced-input takes no value"},
       {{"--silent", ""}, "--silent needs a command word"},
       {{"--fast"}, "unknown option \"--fast\""},
   };

@@ -59,7 +59,12 @@ std::optional<Micros> LineWriter::NextWake(Micros now) const {
   const Piece& head = queue_.front();
   // A piece gets its time when it reaches the head of the queue, in Push or Pump.
   const Micros ready = head.readyAt.value_or(now);
-  return byteTime_ > 0 ? std::max(ready, lineFreeAt_) : ready;
+  if (byteTime_ == 0) return ready;
+  // A batch of about a millisecond's bytes at a time, as a UART's buffer hands
+  // them over; the last bytes of the piece when they are due.
+  const std::size_t batch = std::max<std::size_t>(1, static_cast<std::size_t>(kBatchMicros / byteTime_));
+  const std::size_t left = head.bytes.size() - head.sent;
+  return std::max(ready, lineFreeAt_) + Micros(std::clamp<std::size_t>(left, 1, batch) - 1) * byteTime_;
 }
 
 }  // namespace t418::sim

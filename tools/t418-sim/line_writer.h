@@ -2,7 +2,8 @@
 // Puts the terminal's output on the line: each piece after its pause, and,
 // when a line speed is given, no faster than that speed allows at 10 bits a
 // byte (a pseudo-terminal takes any amount at once, a serial line does not).
-// Without a line speed a piece goes out in one write.
+// Without a line speed a piece goes out in one write; with one, in batches
+// of about a millisecond of line time.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -21,6 +22,9 @@ class LineWriter {
   // Writes up to n bytes; returns how many were taken (0 when the line is
   // full for now, negative on an error).
   using Sink = std::function<long(const char* bytes, std::size_t n)>;
+
+  // Paced output goes out in batches of about this much line time.
+  static constexpr Micros kBatchMicros = 1000;
 
   // baud 0: unpaced.
   LineWriter(Sink sink, int baud);

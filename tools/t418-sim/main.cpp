@@ -1,6 +1,7 @@
 // t418-sim: a T418 terminal on a pseudo-terminal, for trying the tool without
 // hardware and for end-to-end tests. See README.md beside this file.
 #include <poll.h>
+#include <time.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "t418-sim/signal_walk.h"
 #include "t418-sim/sim_options.h"
 #include "t418-sim/terminal_model.h"
+#include "t418-sim/wire_delay.h"
 
 namespace t418::sim {
 namespace {
@@ -141,8 +143,34 @@ int Run(const SimOptions& options) {
   SimDevice device(terminal, loader, options.latencyMs, options.bootLoader);
   device.SetOpenTracking(link.WatchFd() >= 0);
 
-  LineWriter writer([&](const char* bytes, std::size_t n) { return link.Write(bytes, n); },
-                    options.baud);
+  // The tool's bytes cross the line (and the adapter) before the terminal
+  // gets them; the terminal's cross the line in the writer, then the adapter.
+  WireDelay inbound(options.unpacedInput ? 0 : options.baud, options.adapterLatencyMs);
+  WireDelay adapterOut(0, options.adapterLatencyMs);
+  std::string outReleased;  // through the adapter, not yet taken by the pseudo-terminal
+  constexpr std::size_t kAdapterRoom = 4096;
+  Micros writeTime = 0;  // the time of the writer's current pump
+  auto flushOut = [&] {
+    outReleased += adapterOut.Take(writeTime);
+    if (outReleased.empty()) return;
+    const long taken = link.Write(outReleased.data(), outReleased.size());
+    if (taken > 0) outReleased.erase(0, static_cast<std::size_t>(taken));
+    if (taken < 0) outReleased.clear();
+  };
+  LineWriter writer(
+      [&](const char* bytes, std::size_t n) -> long {
+        if (adapterOut.Immediate()) return link.Write(bytes, n);
+        if (outReleased.size() + adapterOut.OnTheWay() >= kAdapterRoom) return 0;
+        adapterOut.Put(std::string_view(bytes, n), writeTime);
+        flushOut();
+        return static_cast<long>(n);
+      },
+      options.baud);
+  auto pumpOut = [&](Micros now) {
+    writeTime = now;
+    flushOut();
+    writer.Pump(now);
+  };
   // With --baud the terminal's UART runs at that rate with 8 data bits and no
   // parity; a program that set the port otherwise meets it as a real line would.
   const UartFrame ownFrame{static_cast<std::uint32_t>(options.baud), 8, 'N', 1};
@@ -179,26 +207,40 @@ int Run(const SimOptions& options) {
     }
   };
 
+  // What the tool sent and the line has carried by now reaches the terminal in one piece.
+  auto deliverInput = [&](Micros now) {
+    if (const std::string arrived = inbound.Take(now); !arrived.empty())
+      queue(device.Receive(arrived, now / 1000), now);
+  };
+
   bool running = true;
   int exitCode = 0;
   while (running) {
     Micros now = NowMicros();
-    writer.Pump(now);
+    pumpOut(now);
+    deliverInput(now);
     queue(device.Tick(now / 1000), now);
-    writer.Pump(now);
+    pumpOut(now);
 
     std::optional<Micros> wake = writer.NextWake(now);
-    if (const auto deadline = device.NextDeadline()) {
-      const Micros at = *deadline * 1000;
-      if (!wake || at < *wake) wake = at;
+    auto wakeBy = [&](std::optional<Micros> at) {
+      if (at && (!wake || *at < *wake)) wake = at;
+    };
+    if (const auto deadline = device.NextDeadline()) wakeBy(*deadline * 1000);
+    wakeBy(inbound.NextRelease());
+    wakeBy(adapterOut.NextRelease());
+    // Paced input needs the microseconds: a late byte delays every reply to it.
+    timespec timeout{};
+    if (wake) {
+      const Micros in = std::max<Micros>(0, *wake - now);
+      timeout.tv_sec = static_cast<time_t>(in / 1'000'000);
+      timeout.tv_nsec = static_cast<long>(in % 1'000'000) * 1000;
     }
-    int timeout = -1;
-    if (wake) timeout = static_cast<int>(std::max<Micros>(0, (*wake - now + 999) / 1000));
 
     pollfd fds[3] = {
         {signals, POLLIN, 0}, {link.MasterFd(), POLLIN | POLLPRI, 0}, {link.WatchFd(), POLLIN, 0}};
-    if (writer.WaitingForRoom()) fds[1].events |= POLLOUT;
-    const int ready = ::poll(fds, link.WatchFd() >= 0 ? 3 : 2, timeout);
+    if (writer.WaitingForRoom() || !outReleased.empty()) fds[1].events |= POLLOUT;
+    const int ready = ::ppoll(fds, link.WatchFd() >= 0 ? 3 : 2, wake ? &timeout : nullptr, nullptr);
     if (ready < 0 && errno != EINTR) {
       Say("poll failed");
       break;
@@ -232,7 +274,10 @@ int Run(const SimOptions& options) {
       if (!input.data.empty()) {
         std::string data = input.data;
         if (const auto tool = mismatch()) data = ReceiveAcross(data, *tool, ownFrame);
-        if (!data.empty()) queue(device.Receive(data, nowMs), now);
+        if (!data.empty()) {
+          inbound.Put(data, now);
+          deliverInput(now);
+        }
       }
       if (input.failed) {
         // Cannot happen while the slave is held open; ending beats spinning on it.

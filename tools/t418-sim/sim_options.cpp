@@ -47,9 +47,15 @@ std::string UsageText() {
          "  --iccid DIGITS       the SIM card's ICCID (default: made from NAME)\n"
          "  --sn TEXT            the serial number (default: made from NAME)\n"
          "  --latency MS         wait before each reply\n"
-         "  --baud N             pace the output at N baud (10 bits a byte); a program\n"
+         "  --baud N             pace the line at N baud (10 bits a byte), what the\n"
+         "                       program sends and what it gets; a program\n"
          "                       that sets the port to another rate or to other than\n"
          "                       8 data bits without parity sends and reads garbage\n"
+         "  --unpaced-input      with --baud: take what the program sends at once and\n"
+         "                       pace only the output\n"
+         "  --adapter-latency MS hold the bytes in both directions as a USB serial\n"
+         "                       adapter's latency timer does: until MS have passed\n"
+         "                       since the first byte held, or 62 bytes are held\n"
          "  --any-line           with --baud: take any line settings as the right ones\n"
          "  --silent NAME        never answer this command (repeatable)\n"
          "  --error NAME         answer this command with +ERR:5 (repeatable)\n"
@@ -135,6 +141,10 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std
       ok = count(options.latencyMs, 60000);
     } else if (option == "--baud") {
       ok = count(options.baud, 4000000);
+    } else if (option == "--adapter-latency") {
+      ok = count(options.adapterLatencyMs, 1000);
+    } else if (option == "--unpaced-input") {
+      ok = flag() && (options.unpacedInput = true);
     } else if (option == "--nak-every") {
       ok = count(options.nakEvery, 1000000);
     } else if (option == "--start-in-data-mode") {

@@ -10,7 +10,9 @@ namespace t418::sim {
 struct SimOptions {
   std::string name = "ttySIM0";               // --name: the link in the ports folder
   int latencyMs = 0;                          // --latency MS: before each reply
-  int baud = 0;                               // --baud N: pace the output; 0 unpaced
+  int baud = 0;                               // --baud N: pace the line; 0 unpaced
+  bool unpacedInput = false;                  // --unpaced-input: with --baud, pace the output only
+  int adapterLatencyMs = 0;                   // --adapter-latency MS: a USB adapter's hold; 0 off
   bool startInDataMode = false;               // --start-in-data-mode
   bool bootLoader = false;                    // --bootloader: start in the boot loader
   std::set<std::string, std::less<>> silent;  // --silent NAME (upper case)
