@@ -103,16 +103,9 @@ ExitCode SendEach(HeadlessSession& headless, PollLoop& loop, const ConsoleView& 
 
 ExitCode SendLines(const std::string& folder, const std::string& port, const std::vector<std::string>& lines,
                    const LineOptions& options, bool autoCR) {
-  PollLoop loop;
-  ConsoleView view;
-  auto headless = std::make_unique<HeadlessSession>(loop, folder, options, &view);
-  const ExitCode code = SendEach(*headless, loop, view, port, lines, autoCR);
-  const bool logFailed = headless->LogFileFailed();
-  const std::string reason = headless->LogFileError();
-  headless.reset();
-  view.EndProgressLine();
-  if (logFailed) NoteLogFailed(options.logFile, reason);
-  return code;
+  return RunHeadless(folder, options, [&](HeadlessSession& headless, PollLoop& loop, const ConsoleView& view) {
+    return SendEach(headless, loop, view, port, lines, autoCR);
+  });
 }
 
 ExitCode ReadConfiguration(const std::string& folder, const std::string& port, bool raw, const std::string& output,

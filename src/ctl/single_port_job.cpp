@@ -74,4 +74,17 @@ ExitCode SinglePortJob::PrintFailure(bool sayNoReply) const {
   return ExitCodeOf(result.failure);
 }
 
+ExitCode RunHeadless(const std::string& folder, const LineOptions& options, const HeadlessBody& body) {
+  PollLoop loop;
+  ConsoleView view;
+  auto headless = std::make_unique<HeadlessSession>(loop, folder, options, &view);
+  const ExitCode code = body(*headless, loop, view);
+  const bool logFailed = headless->LogFileFailed();
+  const std::string reason = headless->LogFileError();
+  headless.reset();
+  view.EndProgressLine();
+  if (logFailed) NoteLogFailed(options.logFile, reason);
+  return code;
+}
+
 }  // namespace t418::ctl

@@ -2,6 +2,7 @@
 // A command on one port: the same terminal job as a list of ports runs, on a
 // poll loop of its own, with the session's progress and messages on standard
 // error and the signals interrupting it. The command prints what its job gave.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,12 @@ class SinglePortJob {
   std::unique_ptr<TerminalJob> job_;
   std::string logFile_;
 };
+
+// Drives a headless session directly (send, watch) on a loop and console view
+// of its own, and notes a log file that could not be written after everything
+// else the command printed.
+using HeadlessBody = std::function<ExitCode(HeadlessSession&, PollLoop&, const ConsoleView&)>;
+ExitCode RunHeadless(const std::string& folder, const LineOptions& options, const HeadlessBody& body);
 
 // Why the port would not open, one line on standard error; its exit code.
 ExitCode PrintOpenFailure(const OpenFailure& failure, const std::string& port);

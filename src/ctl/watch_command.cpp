@@ -111,16 +111,9 @@ ExitCode Watch(HeadlessSession& headless, PollLoop& loop, const ConsoleView& vie
 
 ExitCode WatchSignal(const std::string& folder, const std::string& port, const WatchOptions& watch,
                      const LineOptions& options) {
-  PollLoop loop;
-  ConsoleView view;
-  auto headless = std::make_unique<HeadlessSession>(loop, folder, options, &view);
-  const ExitCode code = Watch(*headless, loop, view, port, watch);
-  const bool logFailed = headless->LogFileFailed();
-  const std::string reason = headless->LogFileError();
-  headless.reset();
-  view.EndProgressLine();
-  if (logFailed) NoteLogFailed(options.logFile, reason);
-  return code;
+  return RunHeadless(folder, options, [&](HeadlessSession& headless, PollLoop& loop, const ConsoleView& view) {
+    return Watch(headless, loop, view, port, watch);
+  });
 }
 
 }  // namespace t418::ctl
