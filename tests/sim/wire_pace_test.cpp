@@ -196,12 +196,16 @@ TEST(SimPacingTest, WhatTheProgramSendsReachesTheTerminalAtTheLineRate) {
       EXPECT_GE(answer.firstMs, kWireMs) << "the echo began before the line had carried the command";
       EXPECT_LT(answer.firstMs, kWireMs + 3000);
     } else {
-      // Only the echo's own first byte (4 ms) stands before it.
-      EXPECT_LT(answer.firstMs, kWireMs / 2) << "--unpaced-input held the command";
+      // Only the echo's own first byte (4 ms) stands before it; a held command
+      // could not start its echo before the line's 500 ms.
+      EXPECT_LT(answer.firstMs, kWireMs) << "--unpaced-input held the command";
     }
     // The answer itself is paced in both cases: the echo and CR LF, "\r\n+ERR:1\r\n\r\n",
     // 133 bytes whose last one begins 132 byte times after the first (a few ms spare).
-    EXPECT_GE(answer.wholeMs, answer.firstMs + 130 * 10 * 1000 / 2400);
+    // The bound counts from the earliest the echo may begin, not from when this
+    // side saw its first byte: a late wake-up here must not shorten the answer.
+    const long long echoMayBegin = c.paced ? kWireMs : 0;
+    EXPECT_GE(answer.wholeMs, echoMayBegin + 130 * 10 * 1000 / 2400);
   }
 }
 
