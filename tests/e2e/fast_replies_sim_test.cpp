@@ -107,8 +107,11 @@ struct Outcome {
 // Command mode, then a full read, against a fresh simulator on a paced line.
 Outcome EnterCommandModeAndReadAll(bool fast) {
   // Both runs meet the same terminal: one identity, whatever the link is named.
-  SimProcess sim({"--name", SimProcess::UniqueName("fast"), "--baud", "115200", "--imei", "868323028765432",
-                  "--iccid", "89860118802125746431", "--sn", "01201909110100002468"});
+  // The commands reach it at once: the chunks are compared one for one, and a
+  // paced command's echo trickles out in millisecond batches that a loaded
+  // machine can stretch past the gap that ends a chunk, in one run and not the other.
+  SimProcess sim({"--name", SimProcess::UniqueName("fast"), "--baud", "115200", "--unpaced-input", "--imei",
+                  "868323028765432", "--iccid", "89860118802125746431", "--sn", "01201909110100002468"});
   FastRig rig(fast);
   rig.session->portSettings.port = sim.Port();
   // Kept across closing and opening again.
