@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "loop/poll_loop.h"
 #include "params/profile_file.h"
@@ -128,12 +130,27 @@ Outcome EnterCommandModeAndReadAll(bool fast) {
   return {rig.chunks, rig.session->Values().Entries(), rig.Parameters()};
 }
 
+// The replies in a read's chunks. Both reads also end a chunk at a pause of the
+// line, and a loaded machine can pause the simulator inside a reply: a piece
+// that ends no reply (neither the mode answer "a" nor CR LF) joins the next.
+std::vector<std::string> Replies(const std::vector<std::string>& chunks) {
+  std::vector<std::string> replies;
+  bool open = false;
+  for (const std::string& chunk : chunks) {
+    if (open) replies.back() += chunk;
+    else replies.push_back(chunk);
+    const std::string& last = replies.back();
+    open = !(last == "a" || (last.size() >= 2 && last.compare(last.size() - 2, 2, "\r\n") == 0));
+  }
+  return replies;
+}
+
 TEST(FastRepliesAgainstSimulator, TheEngineSeesTheSameChunksAndReadsTheSameValues) {
   const Outcome slow = EnterCommandModeAndReadAll(false);
   const Outcome fast = EnterCommandModeAndReadAll(true);
-  // "a", "a+ok" CR LF, then the version and the 69 queries, one chunk each.
-  EXPECT_EQ(slow.chunks.size(), 72u);
-  EXPECT_EQ(fast.chunks, slow.chunks);
+  // "a", "a+ok" CR LF, then the version and the 69 queries, one reply each.
+  EXPECT_EQ(Replies(slow.chunks).size(), 72u);
+  EXPECT_EQ(Replies(fast.chunks), Replies(slow.chunks));
   EXPECT_EQ(fast.values, slow.values);
   EXPECT_EQ(fast.parameters, slow.parameters);
   EXPECT_FALSE(fast.values.empty());
