@@ -30,15 +30,6 @@ using namespace t418;
 
 namespace {
 
-class RigClock : public LedgerClock {
- public:
-  explicit RigClock(const testing::FakeClock& clock) : clock_(clock) {}
-  std::int64_t NowMs() const override { return clock_.now; }
-
- private:
-  const testing::FakeClock& clock_;
-};
-
 // A log view that keeps nothing, as a window that is not looked at.
 class QuietView : public LogView {
  public:
@@ -56,7 +47,7 @@ std::string ReplyTo(const std::string& line) {
 struct Bench {
   testing::EngineRig rig;
   QuietView quiet;
-  RigClock clock{rig.clock};
+  testing::FakeLedgerClock clock{rig.clock};
   TransactionLedger ledger{clock, &rig.logClock};
 
   explicit Bench(bool ledgerOn) {

@@ -14,15 +14,6 @@ namespace {
 
 using testing::EngineRig;
 
-class RigClock : public LedgerClock {
- public:
-  explicit RigClock(const testing::FakeClock& clock) : clock_(clock) {}
-  std::int64_t NowMs() const override { return clock_.now; }
-
- private:
-  const testing::FakeClock& clock_;
-};
-
 class FinishedRecorder : public TransactionListener {
  public:
   std::vector<std::uint64_t> started;
@@ -33,7 +24,7 @@ class FinishedRecorder : public TransactionListener {
 
 // An engine on a fake clock with a ledger that hears it.
 struct LedgerRig : EngineRig {
-  RigClock ledgerClock{clock};
+  testing::FakeLedgerClock ledgerClock{clock};
   TransactionLedger ledger{ledgerClock, &logClock};
   FinishedRecorder recorder;
 

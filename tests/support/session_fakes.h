@@ -11,12 +11,23 @@
 #include "monitor/traffic_log.h"
 #include "session/session.h"
 #include "session/session_engine.h"
+#include "session/transaction_ledger.h"
 
 namespace t418::testing {
 
 class FakeClock {
  public:
   long now = 0;  // ms
+};
+
+// The transaction ledger's clock read off a FakeClock.
+class FakeLedgerClock : public LedgerClock {
+ public:
+  explicit FakeLedgerClock(const FakeClock& clock) : clock_(clock) {}
+  std::int64_t NowMs() const override { return clock_.now; }
+
+ private:
+  const FakeClock& clock_;
 };
 
 class FakeLine : public ByteSink {
